@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the program need.
+# Safe to run again: packages already installed are skipped. Runs without a terminal.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libfreeimage-dev libdevil-dev
+  libpng-dev zlib1g-dev libjpeg-dev libjxr-dev
+  libarchive-dev
+  libcairo2-dev libpango1.0-dev libfontconfig-dev
+  fonts-liberation fonts-dejavu-core
+  qt6-base-dev
+  libgtest-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+((${#missing[@]})) || exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q </dev/null
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null

@@ -1,0 +1,18 @@
+#include "app/AppContext.h"
+
+#include "platform/Paths.h"
+
+namespace tolvane {
+
+void ResetProject(AppContext& context) {
+    RunState& run = context.run;
+    run.programFolder = ProgramFolder();
+    run.consoleMode = false;
+    run.interfaceChanged = 0;
+    run.inputRoot.clear();
+    run.outputFolder.clear();
+    run.conversion.clear();
+    run.preferencesPage = 0;
+}
+
+}  // namespace tolvane

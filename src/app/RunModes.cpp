@@ -1,0 +1,86 @@
+#include "app/RunModes.h"
+
+#include <IL/il.h>
+#include <IL/ilu.h>
+
+#include <cstdio>
+
+#include "app/AppContext.h"
+#include "app/HelpText.h"
+#include "cli/CommandLineParser.h"
+#include "platform/Console.h"
+#include "platform/InstanceLock.h"
+#include "platform/Paths.h"
+#include "settings/ProgramIdentity.h"
+
+namespace tolvane {
+
+namespace {
+
+int RunDesktop(AppContext&) {
+    std::fprintf(stderr, "%s: the desktop interface is not built into this binary\n", kShortName);
+    return 0;
+}
+
+void PrintBanner() {
+    std::string notice = kCopyrightNotice;
+    const std::string sign = "\u00A9";
+    if (size_t at = notice.find(sign); at != std::string::npos) notice.replace(at, sign.size(), "(c)");
+    ConsoleWriteLine(ProductTitle());
+    ConsoleWriteLine(notice);
+    ConsoleWriteLine(kMakerWebAddress);
+    ConsoleWriteLine(" ");
+}
+
+void RunConsoleBatch(AppContext&, bool) {}
+
+int RunParsedCommandLine(AppContext& context, const Parameters& params) {
+    const ParseResult result = ParseCommandLine(context, params);
+    if (!result.error.empty()) {
+        ConsoleSetTitle(ProductTitle());
+        ConsoleWriteLine("Error: " + result.error);
+        if (result.pause) ConsoleWaitForKey();
+        return 0;
+    }
+    if (!context.run.consoleMode) return RunDesktop(context);
+    ConsoleSetTitle(ProductTitle());
+    if (!result.quiet) PrintBanner();
+    RunConsoleBatch(context, result.quiet);
+    if (result.pause) {
+        ConsoleWriteLine("Press any key to exit.");
+        ConsoleWaitForKey();
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunProgram(const Parameters& params) {
+    ilInit();
+    iluInit();
+
+    InstanceLock lock;
+    if (!lock.Acquire(ProductTitle())) return 0;
+
+    AppContext context;
+    if (params.empty()) return RunDesktop(context);
+
+    ResetProject(context);
+    context.settings.SetDefaults(DefaultsVariant::Console);
+
+    const std::string first = OptionName(params, 0);
+    if (first == "-U" || first == "-T") return 0;
+    if (first == "-V" || first == "--VERSION") {
+        ConsoleSetTitle(ProductTitle());
+        ConsoleWriteLine(VersionText(kVersionNumber));
+        return 0;
+    }
+    if (first == "-H" || first == "-?" || first == "--HELP") {
+        ConsoleSetTitle(ProductTitle());
+        for (const std::string& line : HelpLines(ProgramFileStem())) ConsoleWriteLine(line);
+        return 0;
+    }
+    return RunParsedCommandLine(context, params);
+}
+
+}  // namespace tolvane

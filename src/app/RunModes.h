@@ -1,0 +1,11 @@
+#pragma once
+#include "cli/CommandLine.h"
+
+namespace tolvane {
+
+// The whole life of the process after the arguments are known: the
+// single-instance lock, the mode decision and the console outcomes. Answers
+// the process exit code, which is always 0.
+int RunProgram(const Parameters& params);
+
+}  // namespace tolvane

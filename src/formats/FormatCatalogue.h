@@ -1,0 +1,52 @@
+#pragma once
+// The program's fixed knowledge of image formats. The tables are constant
+// data; lookups never fail, they answer 0 or the empty text for an extension
+// that is not in the catalogue.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvane {
+
+struct OutputFormatInfo {
+    std::string_view extension;
+    int32_t formatCode;  // FreeImage format id, or a DevIL type (>= 1000) for psd, pcx, dds
+    std::string_view description;
+    std::string_view bppList;  // ascending, comma-separated
+};
+
+struct InputFormatInfo {
+    std::string_view extension;
+    std::string_view family;
+    std::string_view description;
+};
+
+// The 23 output formats in menu order (this order is the output format list).
+std::span<const OutputFormatInfo> OutputCatalogue();
+std::span<const InputFormatInfo> InputCatalogue();
+// The families this program converts from: just "png".
+std::span<const std::string_view> InputFormatList();
+// Lower-case extensions of every input row whose family is in the input format list.
+std::vector<std::string> BuildAcceptedInputExtensions();
+
+const OutputFormatInfo* FindOutputFormat(std::string_view extension);
+const InputFormatInfo* FindInputFormat(std::string_view extension);
+
+// Exact, case-sensitive: "JPG" is not an output format.
+bool IsOutputFormat(std::string_view extension);
+// 0 ("automatic") is always allowed for a known format.
+bool IsBppAllowed(std::string_view extension, int bpp);
+// The first allowed depth >= bpp, else the largest; 0 for an unknown format.
+int NearestAllowedBpp(std::string_view extension, int bpp);
+std::vector<int> AllowedBpps(std::string_view extension);
+int32_t OutputFormatCode(std::string_view extension);
+std::string OutputDescription(std::string_view extension);
+std::string OutputBppList(std::string_view extension);
+std::string InputDescription(std::string_view extension);
+// Case-insensitive on the extension: "PNG" is accepted, "JPG" is not.
+bool IsAcceptedInputExtension(std::string_view extension);
+
+}  // namespace tolvane

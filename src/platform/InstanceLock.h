@@ -1,0 +1,28 @@
+#pragma once
+// One running copy per user: an exclusive flock on a file named after the
+// product in the user's runtime folder, held until the lock (or the process)
+// ends.
+
+#include <string>
+
+namespace tolvane {
+
+class InstanceLock {
+public:
+    InstanceLock() = default;
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    ~InstanceLock();
+
+    // False when another holder has it or the lock file cannot be made.
+    bool Acquire(const std::string& name);
+    void Release();
+
+private:
+    int fd_ = -1;
+};
+
+// $XDG_RUNTIME_DIR, else a private folder under /tmp; ends with '/'; empty on failure.
+std::string RuntimeFolder();
+
+}  // namespace tolvane

@@ -1,0 +1,28 @@
+#pragma once
+// Runs the built program as a separate process, the way a script would.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tolvane::test {
+
+struct RunOptions {
+    std::string binary = TOLVANE_BINARY;
+    std::string workingDir;  // empty: the test's own
+    std::string runtimeDir;  // XDG_RUNTIME_DIR; empty: a fresh private one
+    std::vector<std::pair<std::string, std::string>> env;  // extra variables
+    std::string stdinText;
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+RunResult RunTolvane(const std::vector<std::string>& args, const RunOptions& options = {});
+// Joins lines with CR LF after each, as the program prints them.
+std::string CrLfLines(const std::vector<std::string>& lines);
+
+}  // namespace tolvane::test
