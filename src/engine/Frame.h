@@ -1,0 +1,11 @@
+#pragma once
+// The solid four-sided frame. See Bitmap.h for the rules every step follows.
+
+#include "engine/Bitmap.h"
+#include "settings/ConversionSettings.h"
+
+namespace tolvane {
+
+Bitmap ApplyFrame(Bitmap bitmap, const FrameSettings& settings, int width, int height);
+
+}  // namespace tolvane
