@@ -13,6 +13,7 @@ void ResetProject(AppContext& context) {
     run.outputFolder.clear();
     run.conversion.clear();
     run.preferencesPage = 0;
+    context.inputs.Clear();
 }
 
 }  // namespace tolvane

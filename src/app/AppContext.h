@@ -2,6 +2,8 @@
 // The one owner of the process-wide state. Everything that the specification
 // of a run needs is reached through this object, passed by reference.
 
+#include "inputs/InputFileSet.h"
+#include "inputs/ProgressState.h"
 #include "settings/ConversionSettings.h"
 #include "settings/RunState.h"
 
@@ -10,6 +12,9 @@ namespace tolvane {
 struct AppContext {
     ConversionSettings settings;
     RunState run;
+    InputFileSet inputs;
+    // Shared by whichever worker runs and the code waiting for it.
+    ProgressState progress;
 };
 
 // Prepares the run state for a new list of files.

@@ -1,0 +1,149 @@
+#include "inputs/InputGathering.h"
+
+#include <fstream>
+#include <set>
+#include <utility>
+
+#include "formats/FormatCatalogue.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+
+namespace tolvane {
+
+namespace {
+
+std::string ExtensionOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return path.substr(dot + 1);
+}
+
+// One walk over folders. Remembers every folder it has entered, by device
+// and inode, so that no folder is searched twice however it is reached.
+class FolderWalk {
+public:
+    FolderWalk(InputFileSet& files, const std::string& inputRoot) : files_(files), inputRoot_(inputRoot) {}
+
+    // Marks a folder as searched without searching it (the input root, whose
+    // top level the worker walks itself).
+    void MarkSearched(const std::string& folder) { FirstVisit(StatPath(folder)); }
+
+    int Scan(const std::string& folder) {
+        if (!FirstVisit(StatPath(folder))) return 0;
+        int added = 0;
+        for (const std::string& name : ListFolder(folder)) added += Take(folder + name);
+        return added;
+    }
+
+    // A file or a folder found at the top level or below it.
+    int Take(const std::string& path) {
+        const PathStatus status = StatPath(path);
+        if (status.kind == PathKind::Folder) return Scan(WithTrailingSlash(path));
+        return AddInputFile(files_, path, inputRoot_) ? 1 : 0;
+    }
+
+private:
+    bool FirstVisit(const PathStatus& status) {
+        return status.kind == PathKind::Folder && visited_.emplace(status.device, status.inode).second;
+    }
+
+    InputFileSet& files_;
+    const std::string& inputRoot_;
+    std::set<std::pair<uint64_t, uint64_t>> visited_;
+};
+
+// Reads lines ended by CR, LF or CR LF.
+class LineReader {
+public:
+    explicit LineReader(std::istream& in) : in_(in) {}
+
+    bool Next(std::string& line) {
+        line.clear();
+        int c = in_.get();
+        if (c == std::char_traits<char>::eof()) return false;
+        while (c != std::char_traits<char>::eof() && c != '\r' && c != '\n') {
+            line += static_cast<char>(c);
+            c = in_.get();
+        }
+        if (c == '\r' && in_.peek() == '\n') in_.get();
+        return true;
+    }
+
+private:
+    std::istream& in_;
+};
+
+}  // namespace
+
+bool AddInputFile(InputFileSet& files, const std::string& path, const std::string& inputRoot) {
+    const PathStatus status = StatPath(path);
+    if (status.kind != PathKind::File || status.size == 0) return false;
+    if (!IsAcceptedInputExtension(ExtensionOf(path))) return false;
+    if (!files.Insert(path, RelativeSubfolder(path, inputRoot))) return false;
+    if (files.onFileAdded) files.onFileAdded(path);
+    return true;
+}
+
+std::string RelativeSubfolder(const std::string& file, const std::string& root) {
+    if (file.empty() || root.empty()) return {};
+    const std::string folder = FolderPart(file);
+    // Only a leading root is cut: the root text may occur again further down
+    // ("/pics/2024/pics/"), and cutting that too would break the path apart.
+    if (!folder.starts_with(root)) return {};
+    return folder.substr(root.size());
+}
+
+int ScanFolder(InputFileSet& files, const std::string& folder, const std::string& inputRoot) {
+    return FolderWalk(files, inputRoot).Scan(folder);
+}
+
+void ImportFolder(InputFileSet& files, const std::string& inputRoot, ProgressState& progress) {
+    FolderWalk walk(files, inputRoot);
+    walk.MarkSearched(inputRoot);
+    int added = 0;
+    for (const std::string& name : ListFolder(inputRoot)) {
+        progress.pauseGate.WaitWhileHeld();
+        if (!progress.keepRunning) break;
+        {
+            std::lock_guard guard(progress.lock);
+            ++progress.index;
+        }
+        added += walk.Take(inputRoot + name);
+    }
+    progress.AddResults(added);
+}
+
+void ImportListFile(InputFileSet& files, const std::string& listPath, const std::string& inputRoot,
+                    ProgressState& progress) {
+    int added = 0;
+    std::ifstream in(listPath, std::ios::binary);
+    if (in && StatPath(listPath).kind == PathKind::File) {
+        static constexpr char kBom[] = "\xEF\xBB\xBF";
+        char head[3] = {};
+        in.read(head, 3);
+        if (in.gcount() != 3 || std::string(head, 3) != kBom) {
+            in.clear();
+            in.seekg(0);
+        }
+        LineReader lines(in);
+        std::string line;
+        while (progress.keepRunning && lines.Next(line)) {
+            progress.pauseGate.WaitWhileHeld();
+            if (!progress.keepRunning) break;
+            const std::string path = TrimSpaces(line);
+            const PathStatus status = StatPath(path);
+            if (status.kind == PathKind::Missing) continue;
+            {
+                std::lock_guard guard(progress.lock);
+                ++progress.index;
+            }
+            // Each line is a walk of its own: a folder named twice adds
+            // nothing the second time anyway, its files being members.
+            added += FolderWalk(files, inputRoot).Take(path);
+        }
+    }
+    progress.AddResults(added);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,40 @@
+#pragma once
+// Turning a file, a folder or a list file into members of the InputFileSet.
+// A file enters only when it is a regular file of non-zero size with an
+// accepted input extension, and only once. Folders are always searched with
+// all their subfolders; a folder reached twice (through a symbolic link, say)
+// is searched once, so links that point back up the tree end.
+//
+// `inputRoot` is the folder the subfolders are taken relative to: ending
+// with '/', or empty for a single file or a list file.
+
+#include <string>
+
+#include "inputs/InputFileSet.h"
+#include "inputs/ProgressState.h"
+
+namespace tolvane {
+
+// True when the file was added; false when it was rejected or already present.
+bool AddInputFile(InputFileSet& files, const std::string& path, const std::string& inputRoot);
+
+// The folder of `file` below `root`, ending with '/' ("a/b/"); empty for a
+// file directly in the root, one outside it, or when either text is empty.
+std::string RelativeSubfolder(const std::string& file, const std::string& root);
+
+// Files added from `folder` (ending with '/') and all its subfolders. A
+// folder that cannot be listed gives 0.
+int ScanFolder(InputFileSet& files, const std::string& folder, const std::string& inputRoot);
+
+// Worker procedures. Each takes one top-level item at a time (an entry of the
+// input root, a line of the list file), counting it in `index`, and stops
+// between items when `keepRunning` is cleared. The files added go to
+// `resultCount`.
+void ImportFolder(InputFileSet& files, const std::string& inputRoot, ProgressState& progress);
+// Lines are UTF-8 with or without a byte-order mark, ended by CR, LF or CR LF;
+// each non-empty line, trimmed of spaces, is the path of a file or a folder
+// (relative paths resolve against the current folder).
+void ImportListFile(InputFileSet& files, const std::string& listPath, const std::string& inputRoot,
+                    ProgressState& progress);
+
+}  // namespace tolvane

@@ -1,0 +1,56 @@
+#include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace tolvane {
+
+PathStatus StatPath(const std::string& path) {
+    PathStatus status;
+    struct stat info {};
+    if (path.empty() || path.find('\0') != std::string::npos || stat(path.c_str(), &info) != 0) return status;
+    status.device = static_cast<uint64_t>(info.st_dev);
+    status.inode = static_cast<uint64_t>(info.st_ino);
+    if (S_ISDIR(info.st_mode)) {
+        status.kind = PathKind::Folder;
+    } else if (S_ISREG(info.st_mode)) {
+        status.kind = PathKind::File;
+        status.size = static_cast<uint64_t>(info.st_size);
+    }
+    return status;
+}
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir.get())) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string WithTrailingSlash(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+std::string FolderPart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string RealPath(const std::string& path) {
+    if (path.empty()) return {};
+    std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.c_str(), nullptr), std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+}  // namespace tolvane

@@ -1,0 +1,39 @@
+#pragma once
+// File-system questions the gatherers and the console run ask. Paths are
+// UTF-8 bytes, passed to the system as they are.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+enum class PathKind { Missing, Folder, File };
+
+struct PathStatus {
+    PathKind kind = PathKind::Missing;
+    uint64_t size = 0;  // bytes, for a file
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
+// Follows symbolic links: a link to a folder is a folder. Anything that is
+// neither a folder nor a regular file (a socket, a dangling link) is Missing.
+PathStatus StatPath(const std::string& path);
+
+// Names of the entries of a folder, without "." and "..", in byte order so
+// that gathering is the same on every run. Empty when it cannot be listed.
+std::vector<std::string> ListFolder(const std::string& folder);
+
+// The path with a '/' appended when it does not already end with one.
+std::string WithTrailingSlash(std::string path);
+
+// The folder part of a path: everything up to and including its last '/';
+// empty when it has none.
+std::string FolderPart(const std::string& path);
+
+// The absolute, symlink-free path of an existing file or folder; empty when
+// it cannot be resolved.
+std::string RealPath(const std::string& path);
+
+}  // namespace tolvane

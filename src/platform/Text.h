@@ -1,0 +1,15 @@
+#pragma once
+// Small text helpers. Letter case works on UTF-8 by Unicode code point (not
+// only ASCII); bytes that are not valid UTF-8 are kept as they are.
+
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+std::string UpperCaseUtf8(std::string_view text);
+std::string LowerCaseUtf8(std::string_view text);
+// Without leading and trailing space characters (only , not tabs).
+std::string TrimSpaces(std::string_view text);
+
+}  // namespace tolvane
