@@ -1,0 +1,99 @@
+#pragma once
+// Small bitmaps made in memory, and ways to read their pixels back
+// independently of the depth they are stored at.
+
+#include "engine/Bitmap.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace tolvane::test {
+
+// 0xRRGGBB, plus alpha in the high byte for 32-bit images.
+using Rgb = uint32_t;
+
+inline Rgb RgbOf(const RGBQUAD& q, bool withAlpha) {
+    return (withAlpha ? Rgb(q.rgbReserved) << 24 : 0) | Rgb(q.rgbRed) << 16 | Rgb(q.rgbGreen) << 8 | q.rgbBlue;
+}
+
+inline RGBQUAD QuadOf(Rgb rgb) {
+    RGBQUAD q{};
+    q.rgbRed = (rgb >> 16) & 0xFF;
+    q.rgbGreen = (rgb >> 8) & 0xFF;
+    q.rgbBlue = rgb & 0xFF;
+    q.rgbReserved = (rgb >> 24) & 0xFF;
+    return q;
+}
+
+// A 24 or 32-bit image whose pixel (x, y) is paint(x, y); y counts from the
+// bottom row, as FreeImage does.
+inline Bitmap MakeTrueColour(int width, int height, int bpp, const std::function<Rgb(int, int)>& paint) {
+    Bitmap bitmap(FreeImage_Allocate(width, height, bpp));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            RGBQUAD q = QuadOf(paint(x, y));
+            FreeImage_SetPixelColor(bitmap.get(), x, y, &q);
+        }
+    return bitmap;
+}
+
+inline Bitmap MakeFilled(int width, int height, Rgb rgb, int bpp = 24) {
+    return MakeTrueColour(width, height, bpp, [rgb](int, int) { return rgb; });
+}
+
+// A 1, 4 or 8-bit image with a grey ramp palette; pixel (x, y) takes the
+// palette index index(x, y).
+inline Bitmap MakePalettised(int width, int height, int bpp, const std::function<int(int, int)>& index) {
+    Bitmap bitmap(FreeImage_Allocate(width, height, bpp));
+    const int colours = 1 << bpp;
+    RGBQUAD* palette = FreeImage_GetPalette(bitmap.get());
+    for (int i = 0; i < colours; ++i) {
+        const BYTE level = static_cast<BYTE>(i * 255 / (colours - 1));
+        palette[i] = RGBQUAD{level, level, level, 0};
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            BYTE i = static_cast<BYTE>(index(x, y));
+            FreeImage_SetPixelIndex(bitmap.get(), x, y, &i);
+        }
+    return bitmap;
+}
+
+// The colour shown at (x, y), whatever the depth.
+inline Rgb ColourAt(FIBITMAP* bitmap, int x, int y) {
+    RGBQUAD q{};
+    if (FreeImage_GetBPP(bitmap) <= 8) {
+        BYTE index = 0;
+        FreeImage_GetPixelIndex(bitmap, x, y, &index);
+        q = FreeImage_GetPalette(bitmap)[index];
+        return RgbOf(q, false);
+    }
+    FreeImage_GetPixelColor(bitmap, x, y, &q);
+    return RgbOf(q, FreeImage_GetBPP(bitmap) == 32);
+}
+
+// Every colour, row by row from the bottom.
+inline std::vector<Rgb> Colours(FIBITMAP* bitmap) {
+    std::vector<Rgb> all;
+    const int width = static_cast<int>(FreeImage_GetWidth(bitmap));
+    const int height = static_cast<int>(FreeImage_GetHeight(bitmap));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) all.push_back(ColourAt(bitmap, x, y));
+    return all;
+}
+
+inline Bitmap Copy(const Bitmap& bitmap) { return Bitmap(FreeImage_Clone(bitmap.get())); }
+
+inline int WidthOf(const Bitmap& bitmap) { return static_cast<int>(FreeImage_GetWidth(bitmap.get())); }
+inline int HeightOf(const Bitmap& bitmap) { return static_cast<int>(FreeImage_GetHeight(bitmap.get())); }
+inline int BppOf(const Bitmap& bitmap) { return static_cast<int>(FreeImage_GetBPP(bitmap.get())); }
+
+// A pattern in which no two neighbours are alike, so that every resampling
+// filter and every dither pattern leaves its own trace.
+inline Rgb Speckle(int x, int y) {
+    const uint32_t h = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
+    return ((h * 2654435761u) >> 8) & 0xFFFFFF;
+}
+
+}  // namespace tolvane::test
