@@ -9,6 +9,7 @@ void ResetProject(AppContext& context) {
     run.programFolder = ProgramFolder();
     run.consoleMode = false;
     run.interfaceChanged = 0;
+    ResetJob(context.job);
     run.inputRoot.clear();
     run.outputFolder.clear();
     run.conversion.clear();

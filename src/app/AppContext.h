@@ -2,6 +2,7 @@
 // The one owner of the process-wide state. Everything that the specification
 // of a run needs is reached through this object, passed by reference.
 
+#include "engine/ConversionJob.h"
 #include "inputs/InputFileSet.h"
 #include "inputs/ProgressState.h"
 #include "settings/ConversionSettings.h"
@@ -12,6 +13,7 @@ namespace tolvane {
 struct AppContext {
     ConversionSettings settings;
     RunState run;
+    ConversionJob job;
     InputFileSet inputs;
     // Shared by whichever worker runs and the code waiting for it.
     ProgressState progress;

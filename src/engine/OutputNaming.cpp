@@ -1,0 +1,181 @@
+#include "engine/OutputNaming.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <random>
+
+#include "platform/CaseMapping.h"
+#include "platform/FileTimes.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr std::string_view kDefaultMask = "%filename%.%ext%";
+
+constexpr std::array<std::string_view, 18> kTokens = {
+    "%filename%", "%filename[u]%", "%filename[l]%", "%filename[t]%", "%ext%", "%ext[u]%",
+    "%ext[t]%",   "%yyyy%",        "%mm%",          "%dd%",          "%hh%",  "%ii%",
+    "%ss%",       "%bpp%",         "%width%",       "%height%",      "%rnd%", "%n%"};
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Position of `token` (lower case ASCII) in `text` from `from`, ignoring case.
+size_t FindIgnoringCase(std::string_view text, std::string_view token, size_t from) {
+    if (token.empty() || text.size() < token.size()) return std::string_view::npos;
+    for (size_t at = from; at + token.size() <= text.size(); ++at) {
+        size_t i = 0;
+        while (i < token.size() && FoldAscii(text[at + i]) == token[i]) ++i;
+        if (i == token.size()) return at;
+    }
+    return std::string_view::npos;
+}
+
+// The input name without its folder and its last extension.
+std::string InputStem(const std::string& inputPath) {
+    const size_t slash = inputPath.find_last_of('/');
+    std::string name = slash == std::string::npos ? inputPath : inputPath.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name;
+}
+
+std::string TwoDigits(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+// Padded on the left with zeros to five digits; longer numbers keep their
+// first five digits.
+std::string FiveDigits(int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%05d", value);
+    return std::string(text).substr(0, 5);
+}
+
+std::tm LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+std::string TokenValue(std::string_view token, const ConversionJob& job, const ConversionFile& file) {
+    if (token == "%filename%") return InputStem(file.inputPath);
+    if (token == "%filename[u]%") return ToUpperText(InputStem(file.inputPath));
+    if (token == "%filename[l]%") return ToLowerText(InputStem(file.inputPath));
+    if (token == "%filename[t]%") return ToTitleText(InputStem(file.inputPath));
+    if (token == "%ext%") return job.choices.conversion;
+    if (token == "%ext[u]%") return ToUpperText(job.choices.conversion);
+    if (token == "%ext[t]%") return ToTitleText(job.choices.conversion);
+    if (token == "%yyyy%") return std::to_string(LocalNow().tm_year + 1900);
+    if (token == "%mm%") return TwoDigits(LocalNow().tm_mon + 1);
+    if (token == "%dd%") return TwoDigits(LocalNow().tm_mday);
+    if (token == "%hh%") return TwoDigits(LocalNow().tm_hour);
+    if (token == "%ii%") return TwoDigits(LocalNow().tm_min);
+    if (token == "%ss%") return TwoDigits(LocalNow().tm_sec);
+    if (token == "%bpp%") return std::to_string(file.outputBpp);
+    if (token == "%width%") return std::to_string(file.finalWidth);
+    if (token == "%height%") return std::to_string(file.finalHeight);
+    if (token == "%rnd%") return FiveDigits(job.counters.randomNumber);
+    if (token == "%n%") return FiveDigits(job.counters.sequenceNumber);
+    return std::string(token);
+}
+
+std::string TemporaryName() {
+    std::string name = "tolvane";
+    for (char digit : std::to_string(LocalDateValueNow())) {
+        if (digit >= '0' && digit <= '9') name += static_cast<char>('a' + (digit - '0'));
+    }
+    std::random_device source;
+    std::uniform_int_distribution<uint32_t> draw(0, 26 * 26 * 26 * 26 * 26 - 1);
+    uint32_t letters = draw(source);
+    for (int i = 0; i < 5; ++i, letters /= 26) name += static_cast<char>('a' + letters % 26);
+    return name;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::span<const std::string_view> NamingTokens() { return kTokens; }
+
+std::string ExpandToken(const std::string& text, std::string_view token, const ConversionJob& job,
+                        const ConversionFile& file) {
+    size_t at = FindIgnoringCase(text, token, 0);
+    if (at == std::string::npos) return text;
+    const std::string value = TokenValue(token, job, file);
+    std::string out;
+    size_t from = 0;
+    for (; at != std::string::npos; at = FindIgnoringCase(text, token, from)) {
+        out.append(text, from, at - from);
+        out += value;
+        from = at + token.size();
+    }
+    out.append(text, from);
+    return out;
+}
+
+std::string ExpandTokens(const std::string& text, const ConversionJob& job, const ConversionFile& file) {
+    std::string out = text;
+    for (std::string_view token : kTokens) out = ExpandToken(out, token, job, file);
+    return out;
+}
+
+TokenExpander MakeTokenExpander(const ConversionJob& job, const ConversionFile& file) {
+    return [&job, &file](const std::string& text) { return ExpandTokens(text, job, file); };
+}
+
+std::string ExpandMask(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file) {
+    std::string mask = ToLowerText(advanced.filenameMask);
+    if (mask.empty()) mask = kDefaultMask;
+    return ExpandTokens(mask, job, file);
+}
+
+std::string OutputFolderOf(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file) {
+    return advanced.keepSubfolders == 1 ? job.choices.outputFolder + file.subfolder : job.choices.outputFolder;
+}
+
+std::string BuildOutputPath(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file) {
+    return OutputFolderOf(advanced, job, file) + ExpandMask(advanced, job, file);
+}
+
+std::string BuildTempPath(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file) {
+    return OutputFolderOf(advanced, job, file) + TemporaryName() + "." + job.choices.conversion;
+}
+
+void EnsureOutputSubfolder(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file) {
+    if (advanced.keepSubfolders != 1) return;
+    std::string folder = job.choices.outputFolder;
+    if (IsFolder(folder + file.subfolder)) return;
+    size_t from = 0;
+    while (from < file.subfolder.size()) {
+        size_t slash = file.subfolder.find('/', from);
+        if (slash == std::string::npos) slash = file.subfolder.size();
+        folder.append(file.subfolder, from, slash - from);
+        folder += '/';
+        if (slash > from && !IsFolder(folder)) ::mkdir(folder.c_str(), 0777);
+        from = slash + 1;
+    }
+}
+
+void ApplyFileTimestamp(const AdvancedSettings& advanced, const ConversionFile& file) {
+    std::time_t time = 0;
+    if (advanced.fileTimestamp == 1) {
+        if (!ReadModificationTime(file.inputPath, time)) return;
+    } else if (advanced.fileTimestamp == 2) {
+        time = DateValueToTime(advanced.customTimestamp);
+    } else {
+        return;
+    }
+    SetModificationTime(file.outputPath, time);
+}
+
+}  // namespace tolvane

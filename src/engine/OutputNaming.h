@@ -1,0 +1,46 @@
+#pragma once
+// Output file names from the filename mask, the temporary names writers use,
+// output subfolders and output file times.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/ConversionJob.h"
+#include "engine/Watermark.h"
+#include "settings/ConversionSettings.h"
+
+namespace tolvane {
+
+// The tokens in the order they are expanded.
+std::span<const std::string_view> NamingTokens();
+
+// `text` with every occurrence of `token`, in any letter case, replaced by
+// the token's value for `file`.
+std::string ExpandToken(const std::string& text, std::string_view token, const ConversionJob& job,
+                        const ConversionFile& file);
+// Every token of `text`, in token order; literal text is kept as it is.
+std::string ExpandTokens(const std::string& text, const ConversionJob& job, const ConversionFile& file);
+// The expander the watermark step uses for `file`. It reads the job and the
+// file when called, so both must outlive it.
+TokenExpander MakeTokenExpander(const ConversionJob& job, const ConversionFile& file);
+
+// The output file name: the mask lower-cased (or the default mask when it is
+// empty), its tokens expanded.
+std::string ExpandMask(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file);
+// The folder outputs of `file` go to: the output folder, plus the file's
+// subfolder when subfolders are kept.
+std::string OutputFolderOf(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file);
+std::string BuildOutputPath(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file);
+// "tolvane", the current date value as letters a-j, five random letters a-z,
+// then "." and the output extension, in the output file's folder.
+std::string BuildTempPath(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file);
+
+// Creates the file's output subfolder, part by part, when subfolders are
+// kept. Failures show later, when the output cannot be written.
+void EnsureOutputSubfolder(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file);
+// Sets the output's modification time as `File Timestamp` asks; failures are
+// ignored.
+void ApplyFileTimestamp(const AdvancedSettings& advanced, const ConversionFile& file);
+
+}  // namespace tolvane

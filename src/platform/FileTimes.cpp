@@ -1,0 +1,28 @@
+#include "platform/FileTimes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace tolvane {
+
+std::time_t DateValueToTime(int64_t dateValue) {
+    const std::time_t asUtc = static_cast<std::time_t>(dateValue);
+    std::tm broken{};
+    gmtime_r(&asUtc, &broken);
+    broken.tm_isdst = -1;
+    return mktime(&broken);
+}
+
+bool ReadModificationTime(const std::string& path, std::time_t& time) {
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    time = info.st_mtim.tv_sec;
+    return true;
+}
+
+bool SetModificationTime(const std::string& path, std::time_t time) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {time, 0}};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+}  // namespace tolvane

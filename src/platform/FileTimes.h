@@ -1,0 +1,18 @@
+#pragma once
+// File modification times and "date values" (whole seconds since 1970
+// counted in local time, the form dates are stored in the settings).
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace tolvane {
+
+// The moment a local date value names, by the local time-zone rules.
+std::time_t DateValueToTime(int64_t dateValue);
+// Modification time of a file, whole seconds; false when it cannot be read.
+bool ReadModificationTime(const std::string& path, std::time_t& time);
+// Sets the modification time only (access time untouched), milliseconds 0.
+bool SetModificationTime(const std::string& path, std::time_t time);
+
+}  // namespace tolvane

@@ -1,0 +1,96 @@
+#include "platform/PendingFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace tolvane {
+
+namespace {
+constexpr int kCreateAttempts = 100;
+}
+
+PendingFile::~PendingFile() { Discard(); }
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : stream_(std::exchange(other.stream_, nullptr)),
+      path_(std::exchange(other.path_, {})),
+      failed_(std::exchange(other.failed_, false)) {}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        stream_ = std::exchange(other.stream_, nullptr);
+        path_ = std::exchange(other.path_, {});
+        failed_ = std::exchange(other.failed_, false);
+    }
+    return *this;
+}
+
+bool PendingFile::Create(const std::function<std::string()>& makePath) {
+    Discard();
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        std::string path = makePath();
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        stream_ = ::fdopen(fd, "w+b");
+        if (!stream_) {
+            ::close(fd);
+            ::unlink(path.c_str());
+            return false;
+        }
+        path_ = std::move(path);
+        failed_ = false;
+        return true;
+    }
+    return false;
+}
+
+bool PendingFile::Write(std::string_view bytes) {
+    if (!stream_) return false;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) failed_ = true;
+    return !failed_;
+}
+
+bool PendingFile::Close() {
+    if (!stream_) return !failed_ && !path_.empty();
+    if (std::ferror(stream_) || std::fflush(stream_) != 0) failed_ = true;
+    if (std::fclose(stream_) != 0) failed_ = true;
+    stream_ = nullptr;
+    return !failed_;
+}
+
+bool PendingFile::CommitTo(const std::string& target) {
+    if (!Close() || ::rename(path_.c_str(), target.c_str()) != 0) {
+        Discard();
+        return false;
+    }
+    path_.clear();
+    return true;
+}
+
+void PendingFile::Discard() {
+    if (stream_) {
+        std::fclose(stream_);
+        stream_ = nullptr;
+    }
+    if (!path_.empty()) {
+        ::unlink(path_.c_str());
+        path_.clear();
+    }
+    failed_ = false;
+}
+
+bool WriteFileReplacing(const std::string& target, std::string_view bytes,
+                        const std::function<std::string()>& makePath) {
+    PendingFile file;
+    return file.Create(makePath) && file.Write(bytes) && file.CommitTo(target);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,50 @@
+#pragma once
+// A file written under a unique temporary name beside its target and moved
+// over the target only once it is complete. Until then an existing target
+// (even the file being converted) stays untouched, and a file that is never
+// committed is removed again.
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+class PendingFile {
+public:
+    PendingFile() = default;
+    ~PendingFile();
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&& other) noexcept;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // Creates a new file (never an existing one) at a path from `makePath`,
+    // asking again for another path while the one given is taken.
+    bool Create(const std::function<std::string()>& makePath);
+    // Open for reading and writing while the file is being written.
+    FILE* stream() const { return stream_; }
+    const std::string& path() const { return path_; }
+
+    // Writes all bytes; false on any failure.
+    bool Write(std::string_view bytes);
+    // Flushes and closes the file; false when anything written was lost.
+    bool Close();
+    // Closes the file if still open and renames it over `target`. On failure
+    // the temporary file is removed and `target` is left as it was.
+    bool CommitTo(const std::string& target);
+    // Removes the temporary file.
+    void Discard();
+
+private:
+    FILE* stream_ = nullptr;
+    std::string path_;
+    bool failed_ = false;
+};
+
+// Writes `bytes` to `target` through a pending file named by `makePath`.
+bool WriteFileReplacing(const std::string& target, std::string_view bytes,
+                        const std::function<std::string()>& makePath);
+
+}  // namespace tolvane
