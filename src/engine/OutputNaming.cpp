@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/CaseMapping.h"
+#include "platform/Text.h"
 #include "platform/FileTimes.h"
 
 namespace tolvane {
@@ -66,12 +67,12 @@ std::tm LocalNow() {
 
 std::string TokenValue(std::string_view token, const ConversionJob& job, const ConversionFile& file) {
     if (token == "%filename%") return InputStem(file.inputPath);
-    if (token == "%filename[u]%") return ToUpperText(InputStem(file.inputPath));
-    if (token == "%filename[l]%") return ToLowerText(InputStem(file.inputPath));
-    if (token == "%filename[t]%") return ToTitleText(InputStem(file.inputPath));
+    if (token == "%filename[u]%") return UpperCaseUtf8(InputStem(file.inputPath));
+    if (token == "%filename[l]%") return LowerCaseUtf8(InputStem(file.inputPath));
+    if (token == "%filename[t]%") return TitleCaseUtf8(InputStem(file.inputPath));
     if (token == "%ext%") return job.choices.conversion;
-    if (token == "%ext[u]%") return ToUpperText(job.choices.conversion);
-    if (token == "%ext[t]%") return ToTitleText(job.choices.conversion);
+    if (token == "%ext[u]%") return UpperCaseUtf8(job.choices.conversion);
+    if (token == "%ext[t]%") return TitleCaseUtf8(job.choices.conversion);
     if (token == "%yyyy%") return std::to_string(LocalNow().tm_year + 1900);
     if (token == "%mm%") return TwoDigits(LocalNow().tm_mon + 1);
     if (token == "%dd%") return TwoDigits(LocalNow().tm_mday);
@@ -134,7 +135,7 @@ TokenExpander MakeTokenExpander(const ConversionJob& job, const ConversionFile& 
 }
 
 std::string ExpandMask(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file) {
-    std::string mask = ToLowerText(advanced.filenameMask);
+    std::string mask = LowerCaseUtf8(advanced.filenameMask);
     if (mask.empty()) mask = kDefaultMask;
     return ExpandTokens(mask, job, file);
 }

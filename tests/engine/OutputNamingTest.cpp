@@ -9,6 +9,7 @@
 #include "engine/OutputNaming.h"
 #include "engine/SaveFlags.h"
 #include "platform/CaseMapping.h"
+#include "platform/Text.h"
 #include "support/TempDir.h"
 
 using namespace tolvane;
@@ -34,12 +35,12 @@ struct Naming {
 }  // namespace
 
 TEST(CaseMapping, MapsUtf8AndKeepsBrokenBytes) {
-    EXPECT_EQ(ToUpperText("holiday-2024.png"), "HOLIDAY-2024.PNG");
-    EXPECT_EQ(ToUpperText("émile ça ωμέγα"), "ÉMILE ÇA ΩΜΈΓΑ");
-    EXPECT_EQ(ToLowerText("ÉMILE ÇA ΩΜΈΓΑ"), "émile ça ωμέγα");
-    EXPECT_EQ(ToTitleText("éMILE"), "Émile");
-    EXPECT_EQ(ToTitleText(""), "");
-    EXPECT_EQ(ToUpperText("a\xFF" "b\xC3"), "A\xFF" "B\xC3");
+    EXPECT_EQ(UpperCaseUtf8("holiday-2024.png"), "HOLIDAY-2024.PNG");
+    EXPECT_EQ(UpperCaseUtf8("émile ça ωμέγα"), "ÉMILE ÇA ΩΜΈΓΑ");
+    EXPECT_EQ(LowerCaseUtf8("ÉMILE ÇA ΩΜΈΓΑ"), "émile ça ωμέγα");
+    EXPECT_EQ(TitleCaseUtf8("éMILE"), "Émile");
+    EXPECT_EQ(TitleCaseUtf8(""), "");
+    EXPECT_EQ(UpperCaseUtf8("a\xFF" "b\xC3"), "A\xFF" "B\xC3");
 }
 
 TEST(OutputNaming, MaskCases) {
