@@ -1,0 +1,111 @@
+#include "settings/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <strings.h>
+
+namespace tolvane {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigit(char c) {
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads the optional sign at `at`; answers true for a minus sign.
+bool ReadSign(std::string_view text, size_t& at) {
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) return text[at++] == '-';
+    return false;
+}
+
+int32_t ReadDecimalDigits(std::string_view text, size_t at, bool negative) {
+    // Accumulates as a negative number so that the lowest value fits.
+    constexpr int64_t kLowest = std::numeric_limits<int32_t>::min();
+    int64_t value = 0;
+    for (; at < text.size() && IsDigit(text[at]); ++at) {
+        value = value * 10 - (text[at] - '0');
+        if (value < kLowest) value = kLowest - 1;  // saturated; keeps the loop linear
+    }
+    if (negative) return static_cast<int32_t>(value < kLowest ? kLowest : value);
+    if (value < -int64_t{std::numeric_limits<int32_t>::max()}) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(-value);
+}
+
+}  // namespace
+
+int32_t ReadDecimalNumber(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+    const bool negative = ReadSign(text, at);
+    return ReadDecimalDigits(text, at, negative);
+}
+
+int32_t ReadWholeNumber(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    const bool negative = ReadSign(text, at);
+    if (at < text.size() && (text[at] == '$' || text[at] == '%')) {
+        const int radix = text[at] == '$' ? 16 : 2;
+        uint32_t value = 0;
+        for (++at; at < text.size(); ++at) {
+            const int digit = HexDigit(text[at]);
+            if (digit < 0 || digit >= radix) break;
+            value = value * static_cast<uint32_t>(radix) + static_cast<uint32_t>(digit);
+        }
+        if (negative) value = 0u - value;
+        return static_cast<int32_t>(value);
+    }
+    return ReadDecimalDigits(text, at, negative);
+}
+
+float ReadFraction(std::string_view text) {
+    const auto is = [text](std::string_view word) {
+        return text.size() == word.size() && strncasecmp(text.data(), word.data(), word.size()) == 0;
+    };
+    if (is("+Infinity")) return std::numeric_limits<float>::infinity();
+    if (is("-Infinity")) return -std::numeric_limits<float>::infinity();
+    if (is("NaN")) return std::numeric_limits<float>::quiet_NaN();
+
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    const bool negative = ReadSign(text, at);
+    // Only plain decimal notation: no hexadecimal floats, no "inf" spellings.
+    const size_t start = at;
+    size_t digits = 0;
+    for (; at < text.size() && IsDigit(text[at]); ++at) ++digits;
+    if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && IsDigit(text[at]); ++at) ++digits;
+    if (digits == 0) return 0.0f;
+    bool tinyExponent = false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        size_t exponent = at + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-'))
+            tinyExponent = text[exponent++] == '-';
+        if (exponent < text.size() && IsDigit(text[exponent])) {
+            at = exponent;
+            while (at < text.size() && IsDigit(text[at])) ++at;
+        }
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(text.data() + start, text.data() + at, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) value = tinyExponent ? 0.0 : HUGE_VAL;
+    if (value > std::numeric_limits<float>::max()) value = HUGE_VAL;
+    return static_cast<float>(negative ? -value : value);
+}
+
+std::string FractionText(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "+Infinity" : "-Infinity";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                      std::chars_format::fixed, 6);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace tolvane

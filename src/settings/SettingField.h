@@ -1,0 +1,53 @@
+#pragma once
+// A reference to one field of ConversionSettings that can live in a constant
+// table: the settings file's key table and the option table both name their
+// fields this way.
+//
+//   constexpr SettingField quality = SettingField::Of<&ConversionSettings::output, &OutputSettings::jpgQuality>();
+//   std::visit(..., quality.In(settings));
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "settings/ConversionSettings.h"
+
+namespace tolvane {
+
+using FieldPointer = std::variant<int8_t*, int32_t*, float*, std::string*>;
+using ConstFieldPointer = std::variant<const int8_t*, const int32_t*, const float*, const std::string*>;
+
+class SettingField {
+public:
+    constexpr SettingField() = default;
+
+    template <auto Group, auto Key>
+    static constexpr SettingField Of() {
+        SettingField field;
+        field.at_ = [](ConversionSettings& s) -> FieldPointer { return &((s.*Group).*Key); };
+        field.atConst_ = [](const ConversionSettings& s) -> ConstFieldPointer { return &((s.*Group).*Key); };
+        return field;
+    }
+
+    constexpr explicit operator bool() const { return at_ != nullptr; }
+    FieldPointer In(ConversionSettings& settings) const { return at_(settings); }
+    ConstFieldPointer In(const ConversionSettings& settings) const { return atConst_(settings); }
+
+    // Stores a whole number in the field's width (a byte keeps the low 8 bits).
+    void SetNumber(ConversionSettings& settings, int32_t value) const;
+    // Fractions go only to fraction fields and texts only to text fields.
+    void SetFraction(ConversionSettings& settings, float value) const;
+    void SetText(ConversionSettings& settings, std::string value) const;
+
+private:
+    FieldPointer (*at_)(ConversionSettings&) = nullptr;
+    ConstFieldPointer (*atConst_)(const ConversionSettings&) = nullptr;
+};
+
+// Names a field by its group member and key member:
+// TOLVANE_SETTING(output, jpgQuality).
+#define TOLVANE_SETTING(group, key) \
+    ::tolvane::SettingField::Of<&::tolvane::ConversionSettings::group, \
+                                &decltype(::tolvane::ConversionSettings::group)::key>()
+
+}  // namespace tolvane
