@@ -1,6 +1,6 @@
 #pragma once
-// The one owner of the process-wide state. Everything that the specification
-// of a run needs is reached through this object, passed by reference.
+// The one owner of the process-wide state: settings, run state, job record,
+// input set and progress, passed by reference instead of living in globals.
 
 #include "engine/ConversionJob.h"
 #include "inputs/InputFileSet.h"
