@@ -6,6 +6,7 @@
 #include "inputs/InputFileSet.h"
 #include "inputs/ProgressState.h"
 #include "settings/ConversionSettings.h"
+#include "settings/MessageCatalogue.h"
 #include "settings/RunState.h"
 
 namespace tolvane {
@@ -13,6 +14,7 @@ namespace tolvane {
 struct AppContext {
     ConversionSettings settings;
     RunState run;
+    MessageCatalogue catalogue;
     ConversionJob job;
     InputFileSet inputs;
     // Shared by whichever worker runs and the code waiting for it.

@@ -35,7 +35,7 @@ void PrintBanner() {
 void RunConsoleBatch(AppContext&, bool) {}
 
 int RunParsedCommandLine(AppContext& context, const Parameters& params) {
-    const ParseResult result = ParseCommandLine(context, params);
+    const ParseResult result = ParseCommandLine(context.settings, context.run, params);
     if (!result.error.empty()) {
         ConsoleSetTitle(ProductTitle());
         ConsoleWriteLine("Error: " + result.error);
@@ -67,6 +67,7 @@ int RunProgram(const Parameters& params) {
 
     ResetProject(context);
     context.settings.SetDefaults(DefaultsVariant::Console);
+    context.catalogue.LoadCatalogue();
 
     const std::string first = OptionName(params, 0);
     if (first == "-U" || first == "-T") return 0;

@@ -2,10 +2,13 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "settings/ConversionSettings.h"
+#include "settings/RunState.h"
 
 namespace tolvane {
 
-struct AppContext;
+inline constexpr const char* kIncorrectParameters = "Incorrect number of parameters";
+inline constexpr const char* kInvalidProfile = "Invalid profile file";
 
 struct ParseResult {
     std::string error;  // empty when every parameter was understood
@@ -13,7 +16,9 @@ struct ParseResult {
     bool pause = false;
 };
 
-// Applies every parameter, in order, to the settings and the run state.
-ParseResult ParseCommandLine(AppContext& context, const Parameters& params);
+// Applies every parameter, in order, to the settings and the run state; a
+// profile applies its options where it stands. Unknown words are ignored; the
+// first error ends the loop.
+ParseResult ParseCommandLine(ConversionSettings& settings, RunState& run, const Parameters& params);
 
 }  // namespace tolvane

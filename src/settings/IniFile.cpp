@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <new>
 
-#include "platform/Unicode.h"
+#include "platform/Text.h"
 
 namespace tolvane {
 
@@ -61,7 +61,7 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
     if (bytes.starts_with(kByteOrderMark)) {
         bytes.remove_prefix(kByteOrderMark.size());
     } else {
-        converted = Latin1ToUtf8(bytes);
+        converted = Utf8FromLatin1(bytes);
         bytes = converted;
     }
 
@@ -79,7 +79,7 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
         if (line.front() == '[') {
             std::string_view name = line.substr(1);
             name = Trim(name.substr(0, name.find(']')));
-            const auto [slot, added] = document.firstByName_.emplace(UpperCase(name), document.groups_.size());
+            const auto [slot, added] = document.firstByName_.emplace(UpperCaseUtf8(name), document.groups_.size());
             if (added) {
                 document.groups_.emplace_back();
                 current = &document.groups_.back();
@@ -91,7 +91,7 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos || current == nullptr) continue;
         IniEntry entry{std::string(Trim(line.substr(0, equals))), std::string(Trim(line.substr(equals + 1)))};
-        current->firstByKey.emplace(UpperCase(entry.key), current->entries.size());
+        current->firstByKey.emplace(UpperCaseUtf8(entry.key), current->entries.size());
         current->entries.push_back(std::move(entry));
     }
     return document;
@@ -109,14 +109,14 @@ bool IniDocument::Load(const std::string& path, IniDocument& document) {
 }
 
 const IniDocument::Group* IniDocument::FindGroup(std::string_view name) const {
-    const auto found = firstByName_.find(UpperCase(name));
+    const auto found = firstByName_.find(UpperCaseUtf8(name));
     return found == firstByName_.end() ? nullptr : &groups_[found->second];
 }
 
 const std::string* IniDocument::Find(std::string_view group, std::string_view key) const {
     const Group* found = FindGroup(group);
     if (found == nullptr) return nullptr;
-    const auto entry = found->firstByKey.find(UpperCase(key));
+    const auto entry = found->firstByKey.find(UpperCaseUtf8(key));
     return entry == found->firstByKey.end() ? nullptr : &found->entries[entry->second].value;
 }
 

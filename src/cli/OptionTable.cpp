@@ -1,0 +1,252 @@
+#include "cli/OptionTable.h"
+
+#include "cli/KeywordTables.h"
+#include "settings/NumberText.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr OptionSpec Run(std::string_view name, std::string_view shortName, OptionKind kind, RunTarget target) {
+    OptionSpec o;
+    o.name = name;
+    o.shortName = shortName;
+    o.kind = kind;
+    o.run = target;
+    return o;
+}
+constexpr OptionSpec Valued(std::string_view name, OptionKind kind, SettingField field, int table = -1) {
+    OptionSpec o;
+    o.name = name;
+    o.kind = kind;
+    o.field = field;
+    o.keywordTable = table;
+    return o;
+}
+constexpr OptionSpec Whole(std::string_view name, SettingField field) { return Valued(name, OptionKind::WholeNumber, field); }
+constexpr OptionSpec Fraction(std::string_view name, SettingField field) { return Valued(name, OptionKind::Fraction, field); }
+constexpr OptionSpec Word(std::string_view name, SettingField field, int table) { return Valued(name, OptionKind::Keyword, field, table); }
+constexpr OptionSpec Text(std::string_view name, SettingField field) { return Valued(name, OptionKind::Text, field); }
+constexpr OptionSpec Flag(std::string_view name, SettingField field) { return Valued(name, OptionKind::Flag, field); }
+
+constexpr OptionSpec Bpp(std::string_view name, SettingField field, std::string_view format, std::string_view label,
+                         std::string_view message) {
+    return Whole(name, field).For(format).Label(label).Checked(ValueCheck::Bpp, message);
+}
+
+#define S TOLVANE_SETTING
+constexpr SettingField kRotating = S(transform, doImageRotation);
+constexpr SettingField kResizing = S(transform, doImageResize);
+constexpr SettingField kCorrecting = S(adjustment, doImageColorCorrection);
+constexpr SettingField kFraming = S(frame, doFrame);
+constexpr SettingField kWatermarking = S(watermark, doWatermark);
+constexpr int8_t kTextWatermark = 1;
+constexpr int8_t kImageWatermark = 2;
+
+constexpr OptionSpec kOptions[] = {
+    // The run and its paths.
+    Run("--INPUT", "-I", OptionKind::Path, RunTarget::Input),
+    Run("--OUTPUT", "-O", OptionKind::Path, RunTarget::Output),
+    Run("--CONVERSION", "-C", OptionKind::Path, RunTarget::Conversion),
+    Run("--DEBUG", "-D", OptionKind::RunSwitch, RunTarget::Debug),
+    Run("--QUIET", "-Q", OptionKind::RunSwitch, RunTarget::Quiet),
+    Run("--PAUSE", "-P", OptionKind::RunSwitch, RunTarget::Pause),
+    Run("--PROFILE", "", OptionKind::Profile, RunTarget::None),
+
+    // Input decoding.
+    Word("--DDS-LOAD-AS", S(input, ddsLoadAs), kDdsLoadMode),
+    Word("--GIF-FRAME-LOADING", S(input, gifFrameLoading), kFrameSelection),
+    Word("--ICO-FRAME-LOADING", S(input, icoFrameLoading), kFrameSelection),
+    Word("--PSD-COLOR-MODE", S(input, psdColorMode), kColourMode),
+    Word("--RAW-LOAD-AS", S(input, rawLoadAs), kRawLoadMode),
+    Whole("--RAW-HEADER-SIZE", S(input, rawHeaderSize)),
+    Whole("--RAW-WIDTH", S(input, rawImageWidth)),
+    Whole("--RAW-HEIGHT", S(input, rawImageHeight)),
+    Word("--RAW-TONE-MAPPING", S(input, rawToneMapping), kToneMapping),
+    Word("--TIFF-FRAME-LOADING", S(input, tiffFrameLoading), kFrameSelection),
+
+    // Output formats.
+    Bpp("--BMP-BPP", S(output, bmpBpp), "bmp", "BMP BPP", "Invalid bmp-bpp value"),
+    Word("--BMP-COMPRESSION", S(output, bmpCompression), kCompression).For("bmp").Label("BMP Compression"),
+    Word("--BMP-COLOR-TABLE", S(output, bmpColorTable), kColourTable).For("bmp").Label("BMP Color Table"),
+    Bpp("--DDS-BPP", S(output, ddsBpp), "dds", "DDS BPP", "Invalid dds-bpp value"),
+    Bpp("--EXR-BPP", S(output, exrBpp), "exr", "EXR BPP", "Invalid exr-bpp value"),
+    Word("--EXR-COMPRESSION", S(output, exrCompression), kCompression).For("exr").Label("EXR Compression"),
+    Bpp("--GIF-BPP", S(output, gifBpp), "gif", "GIF BPP", "Invalid gif-bpp value"),
+    Bpp("--HDR-BPP", S(output, hdrBpp), "hdr", "HDR BPP", "Invalid hdr-bpp value"),
+    Bpp("--ICO-BPP", S(output, icoBpp), "ico", "ICO BPP", "Invalid ico-bpp value"),
+    Bpp("--J2K-BPP", S(output, j2kBpp), "j2k", "J2K BPP", "Invalid j2k-bpp value"),
+    Bpp("--JNG-BPP", S(output, jngBpp), "jng", "JNG BPP", "Invalid jng-bpp value"),
+    Bpp("--JP2-BPP", S(output, jp2Bpp), "jp2", "JP2 BPP", "Invalid jp2-bpp value"),
+    Bpp("--JPG-BPP", S(output, jpgBpp), "jpg", "JPG BPP", "Invalid jpg-bpp value"),
+    Whole("--JPG-QUALITY", S(output, jpgQuality)).For("jpg").Label("JPG Quality")
+        .Checked(ValueCheck::Range, "Invalid jpg-quality value", 1, 100),
+    Word("--JPG-CHROMA", S(output, jpgChroma), kChromaSubsampling).For("jpg").Label("JPG Chroma Subsampling"),
+    Word("--JPG-SAVE-AS", S(output, jpgSaveAs), kJpegSaveMode).For("jpg").Label("JPG Save As"),
+    Bpp("--JXR-BPP", S(output, jxrBpp), "jxr", "JXR BPP", "Invalid jxr-bpp value"),
+    Bpp("--PBM-BPP", S(output, pbmBpp), "pbm", "PBM BPP", "Invalid pbm-bpp value"),
+    Bpp("--PCX-BPP", S(output, pcxBpp), "pcx", "PCX BPP", "Invalid pcx-bpp value"),
+    Bpp("--PFM-BPP", S(output, pfmBpp), "pfm", "PFM BPP", "Invalid pfm-bpp value"),
+    Bpp("--PGM-BPP", S(output, pgmBpp), "pgm", "PGM BPP", "Invalid pgm-bpp value"),
+    Bpp("--PNG-BPP", S(output, pngBpp), "png", "PNG BPP", "Invalid png-bpp value"),
+    Word("--PNG-COMPRESSION", S(output, pngCompression), kCompression).For("png").Label("PNG Compression"),
+    Flag("--PNG-INTERLACED", S(output, pngInterlaced)).For("png").Label("PNG Interlaced"),
+    Bpp("--PPM-BPP", S(output, ppmBpp), "ppm", "PPM BPP", "Invalid ppm-bpp value"),
+    Bpp("--PSD-BPP", S(output, psdBpp), "psd", "PSD BPP", "Invalid psd-bpp value"),
+    Bpp("--TGA-BPP", S(output, tgaBpp), "tga", "TGA BPP", "Invalid tga-bpp value"),
+    Word("--TGA-COMPRESSION", S(output, tgaCompression), kCompression).For("tga").Label("TGA Compression"),
+    Bpp("--TIFF-BPP", S(output, tiffBpp), "tiff", "TIFF BPP", "Invalid tiff-bpp value"),
+    Word("--TIFF-COMPRESSION", S(output, tiffCompression), kCompression).For("tiff").Label("TIFF Compression"),
+    Word("--TIFF-COLOR-MODE", S(output, tiffColorMode), kColourMode).For("tiff").Label("TIFF Color Mode"),
+    Bpp("--WBMP-BPP", S(output, wbmpBpp), "wbmp", "WBMP BPP", "Invalid wbmp-bpp value"),
+    Bpp("--WEBP-BPP", S(output, webpBpp), "webp", "WEBP BPP", "Invalid webp-bpp value"),
+    Whole("--WEBP-QUALITY", S(output, webpQuality)).For("webp").Label("WEBP Quality")
+        .Checked(ValueCheck::Range, "Invalid webp-quality value", 1, 100),
+    Bpp("--XPM-BPP", S(output, xpmBpp), "xpm", "XPM BPP", "Invalid xpm-bpp value"),
+
+    // Transform and adjustment. "Width" and "Height" are followed by the
+    // word of their unit on the same debug line.
+    Word("--ROTATION-TYPE", S(transform, imageRotationType), kRotationType)
+        .Label("Image Rotation Type").ShownWhen(kRotating),
+    Whole("--ROTATION", S(transform, imageRotation)).Also(kRotating).Label("Image Rotation").ShownWhen(kRotating),
+    Text("--ROTATION-BACK-COLOR", S(transform, imageRotationBackColor))
+        .Label("Image Rotation Back Color").ShownWhen(kRotating),
+    Whole("--WIDTH", S(transform, imageWidth)).Also(kResizing).Label("Width").ShownWhen(kResizing)
+        .Checked(ValueCheck::NotZero, "Invalid width value"),
+    Word("--WIDTH-UNIT", S(transform, imageWidthUnit), kSizeUnit),
+    Whole("--HEIGHT", S(transform, imageHeight)).Also(kResizing).Label("Height").ShownWhen(kResizing)
+        .Checked(ValueCheck::NotZero, "Invalid height value"),
+    Word("--HEIGHT-UNIT", S(transform, imageHeightUnit), kSizeUnit),
+    Flag("--KEEP-ASPECT-RATIO", S(transform, keepAspectRatio)).Label("Keep Aspect Ratio").ShownWhen(kResizing),
+    Word("--RESIZE-TYPE", S(transform, imageResizeType), kResizeType).Label("Image Resize Type").ShownWhen(kResizing),
+    Word("--RESIZE-ALGORITHM", S(transform, imageResizeAlgorithm), kResizeAlgorithm)
+        .Label("Image Resize Algorithm").ShownWhen(kResizing),
+    Flag("--FLIP-HORIZONTAL", S(transform, doImageFlipHorizontal)).Label("Flip Horizontal"),
+    Flag("--FLIP-VERTICAL", S(transform, doImageFlipVertical)).Label("Flip Vertical"),
+    Whole("--BRIGHTNESS", S(adjustment, imageBrightness)).Also(kCorrecting).Label("Brightness").ShownWhen(kCorrecting)
+        .Checked(ValueCheck::Range, "Invalid brightness value", -100, 100),
+    Whole("--CONTRAST", S(adjustment, imageContrast)).Also(kCorrecting).Label("Contrast").ShownWhen(kCorrecting)
+        .Checked(ValueCheck::Range, "Invalid contrast value", -100, 100),
+    Fraction("--GAMMA", S(adjustment, imageGamma)).Also(kCorrecting).Label("Gamma").ShownWhen(kCorrecting)
+        .Checked(ValueCheck::Range, "Invalid gamma value", 0.01, 9.99),
+    Flag("--INVERT", S(adjustment, imageInvert)).Also(kCorrecting).Label("Invert").ShownWhen(kCorrecting),
+    Flag("--GREYSCALE", S(adjustment, doImageGreyscale)).Label("Greyscale"),
+    Whole("--THRESHOLD", S(adjustment, imageThreshold)).Also(S(adjustment, doImageThreshold))
+        .Label("Image Threshold").ShownWhen(S(adjustment, doImageThreshold)),
+    Word("--DITHER", S(adjustment, imageDitherAlgorithm), kDitherAlgorithm).Also(S(adjustment, doImageDither))
+        .Label("Image Dithering Algorithm").ShownWhen(S(adjustment, doImageDither)),
+
+    // Frame.
+    Whole("--FR-SOLID-LEFT", S(frame, solidLeft)).Also(kFraming).Label("Frame left").ShownWhen(kFraming),
+    Whole("--FR-SOLID-RIGHT", S(frame, solidRight)).Also(kFraming).Label("Frame right").ShownWhen(kFraming),
+    Whole("--FR-SOLID-TOP", S(frame, solidTop)).Also(kFraming).Label("Frame top").ShownWhen(kFraming),
+    Whole("--FR-SOLID-BOTTOM", S(frame, solidBottom)).Also(kFraming).Label("Frame bottom").ShownWhen(kFraming),
+    Text("--FR-SOLID-LEFT-COLOR", S(frame, solidLeftColor)).Label("Frame left color").ShownWhen(kFraming),
+    Text("--FR-SOLID-RIGHT-COLOR", S(frame, solidRightColor)).Label("Frame right color").ShownWhen(kFraming),
+    Text("--FR-SOLID-TOP-COLOR", S(frame, solidTopColor)).Label("Frame top color").ShownWhen(kFraming),
+    Text("--FR-SOLID-BOTTOM-COLOR", S(frame, solidBottomColor)).Label("Frame bottom color").ShownWhen(kFraming),
+    Whole("--FR-SOLID-OPACITY", S(frame, solidOpacity)).InProfileAs("--WM-SOLID-OPACITY")
+        .Label("Frame opacity").ShownWhen(kFraming),
+
+    // Text watermark. The two offsets share one debug line: "x/y".
+    Text("--WM-TEXT", S(watermark, text)).Also(kWatermarking, kTextWatermark)
+        .Label("Watermark text").ShownWhen(kWatermarking, kTextWatermark)
+        .Checked(ValueCheck::WatermarkFont, "Invalid watermark font"),
+    Text("--WM-FONT", S(watermark, font)).Label("Watermark font").ShownWhen(kWatermarking, kTextWatermark),
+    Whole("--WM-FONT-SIZE", S(watermark, fontSize)).Label("Watermark font size").ShownWhen(kWatermarking, kTextWatermark),
+    Whole("--WM-FONT-LEADING", S(watermark, fontLeading))
+        .Label("Watermark font leading").ShownWhen(kWatermarking, kTextWatermark),
+    Text("--WM-FONT-COLOR", S(watermark, fontColor)).Label("Watermark font color").ShownWhen(kWatermarking, kTextWatermark),
+    Word("--WM-FONT-STYLE", S(watermark, fontStyle), kFontStyle)
+        .Label("Watermark font style").ShownWhen(kWatermarking, kTextWatermark),
+    Word("--WM-FONT-EFFECT", S(watermark, fontEffect), kFontEffect)
+        .Label("Watermark font effect").ShownWhen(kWatermarking, kTextWatermark),
+    Flag("--WM-TEXT-ANTIALIASING", S(watermark, textAntialiasing))
+        .Label("Watermark text antialiasing").ShownWhen(kWatermarking, kTextWatermark),
+    Word("--WM-TEXT-ALIGNMENT", S(watermark, textAlignment), kTextAlignment)
+        .Label("Watermark text alignment").ShownWhen(kWatermarking, kTextWatermark),
+    Whole("--WM-TEXT-PADDING", S(watermark, textPadding))
+        .Label("Watermark text padding").ShownWhen(kWatermarking, kTextWatermark),
+    Whole("--WM-TEXT-OPACITY", S(watermark, textOpacity))
+        .Label("Watermark text opacity").ShownWhen(kWatermarking, kTextWatermark),
+    Text("--WM-BACK-COLOR", S(watermark, backColor))
+        .Label("Watermark background color").ShownWhen(kWatermarking, kTextWatermark),
+    Whole("--WM-BACK-OPACITY", S(watermark, backOpacity))
+        .Label("Watermark background opacity").ShownWhen(kWatermarking, kTextWatermark),
+    Word("--WM-TEXT-BOUNDARY", S(watermark, textBoundary), kBoundary)
+        .Label("Watermark boundary").ShownWhen(kWatermarking, kTextWatermark),
+    Word("--WM-TEXT-POSITION", S(watermark, textPosition), kPosition)
+        .Label("Watermark position").ShownWhen(kWatermarking, kTextWatermark),
+    Whole("--WM-TEXT-X-OFFSET", S(watermark, textXOffset))
+        .Label("Watermark offset (x/y)").ShownWhen(kWatermarking, kTextWatermark),
+    Whole("--WM-TEXT-Y-OFFSET", S(watermark, textYOffset)),
+    Whole("--WM-TEXT-ROTATION", S(watermark, textRotation))
+        .Label("Watermark rotation").ShownWhen(kWatermarking, kTextWatermark),
+    Word("--WM-TEXT-SIZE", S(watermark, textSize), kWatermarkSize)
+        .Label("Watermark size/mode").ShownWhen(kWatermarking, kTextWatermark),
+
+    // Picture watermark.
+    Text("--WM-IMAGE", S(watermark, image)).Also(kWatermarking, kImageWatermark)
+        .Label("Watermark image").ShownWhen(kWatermarking, kImageWatermark)
+        .Checked(ValueCheck::WatermarkImage, "Invalid watermark image"),
+    Flag("--WM-IMAGE-GREYSCALE", S(watermark, imageGreyscale))
+        .Label("Watermark greyscale").ShownWhen(kWatermarking, kImageWatermark),
+    Whole("--WM-IMAGE-OPACITY", S(watermark, imageOpacity))
+        .Label("Watermark opacity").ShownWhen(kWatermarking, kImageWatermark),
+    Word("--WM-IMAGE-BOUNDARY", S(watermark, imageBoundary), kBoundary)
+        .Label("Watermark boundary").ShownWhen(kWatermarking, kImageWatermark),
+    Word("--WM-IMAGE-POSITION", S(watermark, imagePosition), kPosition)
+        .Label("Watermark position").ShownWhen(kWatermarking, kImageWatermark),
+    Whole("--WM-IMAGE-X-OFFSET", S(watermark, imageXOffset))
+        .Label("Watermark offset (x/y)").ShownWhen(kWatermarking, kImageWatermark),
+    Whole("--WM-IMAGE-Y-OFFSET", S(watermark, imageYOffset)),
+    Whole("--WM-IMAGE-ROTATION", S(watermark, imageRotation))
+        .Label("Watermark rotation").ShownWhen(kWatermarking, kImageWatermark),
+    Word("--WM-IMAGE-SIZE", S(watermark, imageSize), kWatermarkSize)
+        .Label("Watermark size/mode").ShownWhen(kWatermarking, kImageWatermark),
+
+    // Output naming.
+    Text("--FILENAME-MASK", S(advanced, filenameMask)).Dequoted().Label("Filename Mask"),
+    Word("--FILE-TIMESTAMP", S(advanced, fileTimestamp), kFileTimestamp).Label("File Timestamp"),
+    Whole("--FILE-TIMESTAMP-CUSTOM", S(advanced, customTimestamp))
+        .Label("Custom Timestamp").ShownWhen(S(advanced, fileTimestamp), 2),
+    Flag("--NO-SUBFOLDERS", S(advanced, keepSubfolders)).Sets(0).Label("Keep Subfolders"),
+};
+#undef S
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> OptionTable() { return kOptions; }
+
+const OptionSpec* FindOption(std::string_view upperName) {
+    if (upperName.empty()) return nullptr;
+    for (const OptionSpec& option : kOptions)
+        if (option.name == upperName || option.shortName == upperName) return &option;
+    return nullptr;
+}
+
+const OptionSpec* FindProfileKey(std::string_view upperKey) {
+    for (const OptionSpec& option : kOptions)
+        if (option.IsProfileKey() && option.ProfileKey() == upperKey) return &option;
+    return nullptr;
+}
+
+void ApplyOptionValue(const OptionSpec& option, std::string_view value, ConversionSettings& settings) {
+    switch (option.kind) {
+    case OptionKind::WholeNumber: option.field.SetNumber(settings, ReadWholeNumber(value)); break;
+    case OptionKind::Fraction: option.field.SetFraction(settings, ReadFraction(value)); break;
+    case OptionKind::Keyword: option.field.SetNumber(settings, WordToValue(option.keywordTable, TrimBlanks(value))); break;
+    case OptionKind::Text: option.field.SetText(settings, std::string(value)); break;
+    case OptionKind::Flag: option.field.SetNumber(settings, option.flagValue); break;
+    default: return;
+    }
+    if (option.alsoSets) option.alsoSets.SetNumber(settings, option.alsoValue);
+}
+
+}  // namespace tolvane

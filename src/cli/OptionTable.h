@@ -1,0 +1,94 @@
+#pragma once
+// Every command-line option as data. This one table drives the parser, the
+// keys a profile accepts, the console run's checks and debug lines, and the
+// help that is generated from it.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "settings/ConversionSettings.h"
+#include "settings/SettingField.h"
+
+namespace tolvane {
+
+enum class OptionKind : uint8_t {
+    Path,       // -i, -o, -c: the value follows "=" or is the next parameter
+    RunSwitch,  // -d, -q, -p
+    Profile,    // --profile: a file of further options
+    // Valued long options: "--NAME=value".
+    WholeNumber,  // decimal, "$" hexadecimal or "%" binary
+    Fraction,
+    Keyword,  // a word of a keyword table
+    Text,
+    Flag,  // no value; anything after "=" is ignored
+};
+
+// What a path option or run switch sets besides the settings.
+enum class RunTarget : uint8_t { None, Input, Output, Conversion, Debug, Quiet, Pause };
+
+// The check the console run makes before converting.
+enum class ValueCheck : uint8_t {
+    None,
+    Bpp,             // 0 or a depth the option's format allows
+    Range,           // checkMin..checkMax
+    NotZero,
+    WatermarkFont,   // the font must load
+    WatermarkImage,  // the file must exist and not be empty
+};
+
+struct OptionSpec {
+    std::string_view name;       // upper case, with its hyphens: "--JPG-QUALITY"
+    std::string_view shortName;  // "-I", or empty
+    OptionKind kind = OptionKind::Text;
+    RunTarget run = RunTarget::None;
+    SettingField field;          // where the value goes; for a flag, the switch it sets
+    int8_t flagValue = 1;        // what a flag stores
+    SettingField alsoSets;       // a switch the option turns on as well
+    int8_t alsoValue = 1;
+    int keywordTable = -1;
+    std::string_view profileName;  // the profile key when it differs from `name`
+    bool profileDequotes = false;  // a profile value loses enclosing double quotes
+    std::string_view format;       // the output format the option belongs to
+    // The console run's debug line: "<label>: <value>", printed when the
+    // option's format is the run's format (format options) or when
+    // `shownWhen` holds `shownValue` (the others with a condition).
+    std::string_view debugLabel;
+    SettingField shownWhen;
+    int8_t shownValue = 1;
+    ValueCheck check = ValueCheck::None;
+    double checkMin = 0;
+    double checkMax = 0;
+    std::string_view checkMessage;  // printed after "Error: "
+
+    bool IsValued() const { return kind >= OptionKind::WholeNumber && kind <= OptionKind::Text; }
+    bool IsProfileKey() const { return IsValued() || kind == OptionKind::Flag; }
+    std::string_view ProfileKey() const { return profileName.empty() ? name : profileName; }
+
+    // Builders for the table.
+    constexpr OptionSpec Short(std::string_view n) const { auto o = *this; o.shortName = n; return o; }
+    constexpr OptionSpec Also(SettingField f, int8_t v = 1) const { auto o = *this; o.alsoSets = f; o.alsoValue = v; return o; }
+    constexpr OptionSpec Sets(int8_t v) const { auto o = *this; o.flagValue = v; return o; }
+    constexpr OptionSpec InProfileAs(std::string_view n) const { auto o = *this; o.profileName = n; return o; }
+    constexpr OptionSpec Dequoted() const { auto o = *this; o.profileDequotes = true; return o; }
+    constexpr OptionSpec For(std::string_view f) const { auto o = *this; o.format = f; return o; }
+    constexpr OptionSpec Label(std::string_view l) const { auto o = *this; o.debugLabel = l; return o; }
+    constexpr OptionSpec ShownWhen(SettingField f, int8_t v = 1) const { auto o = *this; o.shownWhen = f; o.shownValue = v; return o; }
+    constexpr OptionSpec Checked(ValueCheck c, std::string_view message, double lo = 0, double hi = 0) const {
+        auto o = *this; o.check = c; o.checkMessage = message; o.checkMin = lo; o.checkMax = hi; return o;
+    }
+};
+
+// Every option, in the order of the help and of the debug lines.
+std::span<const OptionSpec> OptionTable();
+
+// By upper-cased command-line name (long or short); null when unknown.
+const OptionSpec* FindOption(std::string_view upperName);
+// By upper-cased profile key; null when it is not one.
+const OptionSpec* FindProfileKey(std::string_view upperKey);
+
+// Stores a valued option's value (converted by its kind) or a flag's switch,
+// and the switch the option also sets.
+void ApplyOptionValue(const OptionSpec& option, std::string_view value, ConversionSettings& settings);
+
+}  // namespace tolvane

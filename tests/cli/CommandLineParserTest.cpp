@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "cli/CommandLineParser.h"
+#include "cli/OptionTable.h"
+
+using namespace tolvane;
+
+namespace {
+
+struct Parsed {
+    ConversionSettings settings;
+    RunState run;
+    ParseResult result;
+};
+
+Parsed Parse(const Parameters& params) {
+    Parsed p;
+    p.settings.SetDefaults(DefaultsVariant::Console);
+    p.result = ParseCommandLine(p.settings, p.run, params);
+    return p;
+}
+
+struct Case {
+    Parameters params;
+    std::string error;
+    std::function<void(const Parsed&)> check;
+};
+
+}  // namespace
+
+TEST(CommandLineParser, OptionsValuesAndErrors) {
+    const std::string bad = kIncorrectParameters;
+    const Case cases[] = {
+        {{"--jpg-quality=80"}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.output.jpgQuality, 80); }},
+        {{"--JPG-QUALITY=80", "--jpg-quality=70"}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.output.jpgQuality, 70); }},
+        {{"--jpg-quality=$5A"}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.output.jpgQuality, 90); }},
+        {{"--jpg-quality=%1010"}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.output.jpgQuality, 10); }},
+        // A blank instead of "=": the value is the option itself.
+        {{"--jpg-quality", "95"}, bad, [](const Parsed& p) { EXPECT_EQ(p.settings.output.jpgQuality, 95); }},
+        {{"--wm-text="}, bad, nullptr},
+        {{"--profile"}, bad, nullptr},
+        {{"-i", "--input=x"}, "", [](const Parsed& p) {
+             EXPECT_EQ(p.run.inputRoot, "x");
+             EXPECT_TRUE(p.run.consoleMode);
+         }},
+        {{"-I", "a b.png", "-o", "out", "-c", "JPG"}, "", [](const Parsed& p) {
+             EXPECT_EQ(p.run.inputRoot, "a b.png");
+             EXPECT_EQ(p.run.outputFolder, "out");
+             EXPECT_EQ(p.run.conversion, "JPG");
+         }},
+        {{"--input=in", "--output=out", "--conversion=png"}, "", [](const Parsed& p) {
+             EXPECT_EQ(p.run.inputRoot, "in");
+             EXPECT_EQ(p.run.outputFolder, "out");
+             EXPECT_EQ(p.run.conversion, "png");
+         }},
+        // -i as the last parameter is rejected but still marks a console run.
+        {{"-i"}, bad, [](const Parsed& p) { EXPECT_TRUE(p.run.consoleMode); }},
+        {{"--input="}, bad, nullptr},
+        {{"-o", "-q"}, bad, [](const Parsed& p) { EXPECT_FALSE(p.result.quiet); }},
+        // The first error ends the loop.
+        {{"--jpg-quality", "-q", "-p"}, bad, [](const Parsed& p) { EXPECT_FALSE(p.result.quiet || p.result.pause); }},
+        {{"-q", "-p", "-d"}, "", [](const Parsed& p) {
+             EXPECT_TRUE(p.result.quiet && p.result.pause);
+             EXPECT_EQ(p.run.runMode, "DEBUG");
+             EXPECT_FALSE(p.run.consoleMode);
+         }},
+        // Unknown options, stray words and special parameters after the first are ignored.
+        {{"photo.png", "-x", "--", "-", "-i=x", "-v", "-h", "--wm-solid-opacity=9"}, "", [](const Parsed& p) {
+             EXPECT_FALSE(p.run.consoleMode);
+             EXPECT_EQ(p.settings.frame.solidOpacity, 255);
+         }},
+        {{"--brightness=-50"}, "", [](const Parsed& p) {
+             EXPECT_EQ(p.settings.adjustment.imageBrightness, -50);
+             EXPECT_EQ(p.settings.adjustment.doImageColorCorrection, 1);
+         }},
+        {{"--width=abc"}, "", [](const Parsed& p) {
+             EXPECT_EQ(p.settings.transform.imageWidth, 0);
+             EXPECT_EQ(p.settings.transform.doImageResize, 1);
+         }},
+        {{"--png-interlaced=0"}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.output.pngInterlaced, 1); }},
+        {{"--rotation=0"}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.transform.doImageRotation, 1); }},
+        {{"--invert"}, "", [](const Parsed& p) {
+             EXPECT_EQ(p.settings.adjustment.imageInvert, 1);
+             EXPECT_EQ(p.settings.adjustment.doImageColorCorrection, 1);
+         }},
+        {{"--no-subfolders=1"}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.advanced.keepSubfolders, 0); }},
+        {{"--wm-text=hi there", "--wm-image=x.png"}, "", [](const Parsed& p) {
+             EXPECT_EQ(p.settings.watermark.doWatermark, 2);
+             EXPECT_EQ(p.settings.watermark.text, "hi there");
+             EXPECT_EQ(p.settings.watermark.image, "x.png");
+         }},
+        {{"--wm-image=x.png", "--wm-text=a=b"}, "", [](const Parsed& p) {
+             EXPECT_EQ(p.settings.watermark.doWatermark, 1);
+             EXPECT_EQ(p.settings.watermark.text, "a=b");
+         }},
+        {{"--gamma=1.5"}, "", [](const Parsed& p) {
+             EXPECT_FLOAT_EQ(p.settings.adjustment.imageGamma, 1.5f);
+             EXPECT_EQ(p.settings.adjustment.doImageColorCorrection, 1);
+         }},
+        {{"--gamma=-INFINITY"}, "", [](const Parsed& p) { EXPECT_TRUE(std::isinf(p.settings.adjustment.imageGamma)); }},
+        {{"--jpg-save-as=progressive", "--wm-font-effect=STRIKETHROUGH", "--png-compression=RLE"}, "",
+         [](const Parsed& p) {
+             EXPECT_EQ(p.settings.output.jpgSaveAs, 3);
+             EXPECT_EQ(p.settings.watermark.fontEffect, 0);
+             EXPECT_EQ(p.settings.output.pngCompression, 1);
+         }},
+        {{"--dither=bayer4", "--threshold=$80"}, "", [](const Parsed& p) {
+             EXPECT_EQ(p.settings.adjustment.imageDitherAlgorithm, 1);
+             EXPECT_EQ(p.settings.adjustment.doImageDither, 1);
+             EXPECT_EQ(p.settings.adjustment.imageThreshold, 128);
+             EXPECT_EQ(p.settings.adjustment.doImageThreshold, 1);
+         }},
+        {{"--fr-solid-left=5", "--fr-solid-opacity=128", "--wm-text-position=topleft"}, "", [](const Parsed& p) {
+             EXPECT_EQ(p.settings.frame.solidLeft, 5);
+             EXPECT_EQ(p.settings.frame.doFrame, 1);
+             EXPECT_EQ(p.settings.frame.solidOpacity, 128);
+             EXPECT_EQ(p.settings.watermark.textPosition, 0);
+         }},
+        {{"--file-timestamp=custom", "--file-timestamp-custom=1700000000"}, "", [](const Parsed& p) {
+             EXPECT_EQ(p.settings.advanced.fileTimestamp, 2);
+             EXPECT_EQ(p.settings.advanced.customTimestamp, 1700000000);
+         }},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = Parse(c.params);
+        SCOPED_TRACE(::testing::PrintToString(c.params));
+        EXPECT_EQ(p.result.error, c.error);
+        if (c.check) c.check(p);
+    }
+}
+
+TEST(OptionTable, NamesAreUniqueUpperCaseAndMatchTheirSettings) {
+    std::set<std::string_view> names, profileKeys;
+    for (const OptionSpec& option : OptionTable()) {
+        EXPECT_TRUE(names.insert(option.name).second) << option.name;
+        if (!option.shortName.empty()) EXPECT_TRUE(names.insert(option.shortName).second) << option.shortName;
+        for (char c : option.name) EXPECT_FALSE(c >= 'a' && c <= 'z') << option.name;
+        if (option.IsProfileKey()) EXPECT_TRUE(profileKeys.insert(option.ProfileKey()).second) << option.name;
+        EXPECT_EQ(option.IsValued() || option.kind == OptionKind::Flag, static_cast<bool>(option.field)) << option.name;
+        EXPECT_EQ(option.kind == OptionKind::Keyword, option.keywordTable >= 0) << option.name;
+        if (option.name.ends_with("-BPP")) EXPECT_EQ(option.check, ValueCheck::Bpp) << option.name;
+    }
+    EXPECT_EQ(names.size(), 118u);
+    EXPECT_EQ(FindProfileKey("--FR-SOLID-OPACITY"), nullptr);
+    EXPECT_EQ(FindProfileKey("--WM-SOLID-OPACITY"), FindOption("--FR-SOLID-OPACITY"));
+    for (const char* notAKey : {"--INPUT", "-I", "--QUIET", "--PROFILE", "--DEBUG", "--PAUSE", "--OUTPUT", "--CONVERSION"})
+        EXPECT_EQ(FindProfileKey(notAKey), nullptr) << notAKey;
+}
