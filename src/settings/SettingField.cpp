@@ -7,6 +7,9 @@ template <typename... F>
 struct Overload : F... {
     using F::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang 14).
+template <typename... F>
+Overload(F...) -> Overload<F...>;
 }  // namespace
 
 void SettingField::SetNumber(ConversionSettings& settings, int32_t value) const {

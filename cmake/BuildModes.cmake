@@ -1,0 +1,36 @@
+# Build variants beside the plain release. Each applies to every target of
+# the project, so the test suite runs unchanged inside it.
+
+option(TOLVANE_HARDENED "Hardened release: stack protector, fortified libc calls, PIE, full RELRO" OFF)
+option(TOLVANE_SANITIZE "Instrument with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(TOLVANE_THREAD_SANITIZE "Instrument with ThreadSanitizer" OFF)
+option(TOLVANE_FUZZ "Build the fuzz targets of fuzz/ (clang only; implies TOLVANE_SANITIZE)" OFF)
+
+if(TOLVANE_HARDENED)
+  add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection
+                      -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  include(CheckPIESupported)
+  check_pie_supported()
+  add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+endif()
+
+if(TOLVANE_SANITIZE OR TOLVANE_FUZZ)
+  # Undefined behaviour stops the program, so a test or fuzz run cannot pass over it.
+  set(TOLVANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer)
+  add_compile_options(${TOLVANE_SANITIZER_FLAGS})
+  add_link_options(${TOLVANE_SANITIZER_FLAGS})
+endif()
+
+if(TOLVANE_THREAD_SANITIZE)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+if(TOLVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TOLVANE_FUZZ needs clang: -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link -g)
+endif()

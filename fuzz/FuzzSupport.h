@@ -1,0 +1,83 @@
+#pragma once
+// What every fuzz target shares. A target is a plain function that takes the
+// fuzzer's bytes and answers 0; whatever the bytes, the code under test must
+// not crash, hang, leak or trip a sanitizer. A promise of that code that the
+// target can check is checked with FUZZ_CHECK, which aborts so that the
+// fuzzer keeps the input. The same functions replay the saved corpora in the
+// test suite, so they build with and without libFuzzer.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#ifdef TOLVANE_LIBFUZZER
+#define TOLVANE_FUZZ_ENTRY(function)                                            \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { \
+        return function(data, size);                                            \
+    }
+#else
+#define TOLVANE_FUZZ_ENTRY(function)
+#endif
+
+#define FUZZ_CHECK(condition)                                                          \
+    do {                                                                               \
+        if (!(condition)) {                                                            \
+            std::fprintf(stderr, "%s:%d: broken promise: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                              \
+        }                                                                              \
+    } while (0)
+
+namespace tolvane::fuzz {
+
+int FuzzPng(const uint8_t* data, size_t size);
+int FuzzSettings(const uint8_t* data, size_t size);
+int FuzzListFile(const uint8_t* data, size_t size);
+int FuzzFileSignature(const uint8_t* data, size_t size);
+int FuzzUpdateResponse(const uint8_t* data, size_t size);
+
+// Draws choices from the front of the fuzzer's bytes; what is left is the
+// payload. Running out of bytes gives zeros.
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+    uint8_t Byte() { return size_ ? (--size_, *data_++) : 0; }
+    bool Flag() { return Byte() & 1; }
+    // 0 to count - 1.
+    int Pick(int count) { return count > 0 ? Byte() % count : 0; }
+    int Between(int low, int high) {
+        const uint32_t value = uint32_t{Byte()} << 8 | Byte();
+        return low + static_cast<int>(value % static_cast<uint32_t>(high - low + 1));
+    }
+    // A text of up to `limit` bytes, its length taken from the input.
+    std::string Text(size_t limit);
+    std::string_view Rest() const { return {reinterpret_cast<const char*>(data_), size_}; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+};
+
+// A private folder for the files a target needs, removed with its contents.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // Ends with '/'.
+    const std::string& path() const { return path_; }
+    // Writes a file in the folder and answers its full path.
+    std::string Write(const std::string& name, std::string_view bytes) const;
+    // Names of what the folder holds, sorted, subfolders included ("a/b.png").
+    std::string Listing() const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace tolvane::fuzz
