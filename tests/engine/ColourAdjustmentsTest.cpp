@@ -53,7 +53,7 @@ Bitmap Grey16(int width, int height, WORD sample) {
 
 bool IsBlackAndWhite(const Bitmap& bitmap) {
     if (BppOf(bitmap) != 1) return false;
-    for (Rgb rgb : Colours(bitmap.get()))
+    for (PackedRgb rgb : Colours(bitmap.get()))
         if (rgb != 0x000000 && rgb != 0xFFFFFF) return false;
     return true;
 }
@@ -74,7 +74,7 @@ TEST(AdjustColours, NeutralValuesKeepPixelsButWidenLowDepths) {
 }
 
 TEST(AdjustColours, InvertMapsEachLevelToItsComplement) {
-    struct Case { const char* name; Bitmap image; Rgb expected; int outBpp; };
+    struct Case { const char* name; Bitmap image; PackedRgb expected; int outBpp; };
     Case cases[] = {
         {"24-bit", MakeFilled(3, 2, 0x0A0A0A), 0xF5F5F5, 24},
         {"32-bit keeps alpha", MakeFilled(3, 2, 0x800A0A0A, 32), 0x80F5F5F5, 32},
@@ -100,14 +100,14 @@ TEST(AdjustColours, BrightnessContrastAndGammaChangeLevels) {
         // A dark grey: raising contrast pushes it down, lowering pulls it up.
         Bitmap adjusted = AdjustColours(MakeFilled(2, 2, 0x404040), c.settings);
         ASSERT_TRUE(adjusted);
-        const Rgb level = ColourAt(adjusted.get(), 0, 0) & 0xFF;
+        const PackedRgb level = ColourAt(adjusted.get(), 0, 0) & 0xFF;
         EXPECT_EQ(level > 0x40, c.brighter) << c.settings.imageBrightness << " " << c.settings.imageContrast << " "
                                             << c.settings.imageGamma << " gives " << level;
     }
 }
 
 TEST(ApplyGreyscale, GivesEightBitLuminance) {
-    struct Case { const char* name; Bitmap image; Rgb colour; };
+    struct Case { const char* name; Bitmap image; PackedRgb colour; };
     Case cases[] = {
         {"pure red", MakeFilled(4, 3, 0xFF0000), 0xFF0000},
         {"pure green", MakeFilled(4, 3, 0x00FF00), 0x00FF00},
@@ -142,7 +142,7 @@ TEST(ApplyThreshold, SplitsLevelsAtTheThreshold) {
     // 256 + 100 is taken as the byte 100.
     const Case cases[] = {{128, 128}, {0, 0}, {255, 255}, {356, 100}};
     for (const Case& c : cases) {
-        Bitmap ramp = MakeTrueColour(256, 1, 24, [](int x, int) { return Rgb(x) * 0x010101; });
+        Bitmap ramp = MakeTrueColour(256, 1, 24, [](int x, int) { return PackedRgb(x) * 0x010101; });
         Bitmap bw = ApplyThreshold(std::move(ramp), Threshold(c.level));
         ASSERT_TRUE(bw);
         ASSERT_TRUE(IsBlackAndWhite(bw)) << c.level;
@@ -185,7 +185,7 @@ TEST(ApplyDither, EachAlgorithmDithersWithItsPattern) {
                           {4, FID_CLUSTER6x6},  {5, FID_CLUSTER8x8},  {6, FID_CLUSTER16x16}, {7, FID_FS},
                           {-1, FID_FS}};
     // A smooth two-way ramp through every grey level.
-    const Bitmap source = MakeTrueColour(48, 48, 24, [](int x, int y) { return Rgb((x * 3 + y * 2) % 256) * 0x010101; });
+    const Bitmap source = MakeTrueColour(48, 48, 24, [](int x, int y) { return PackedRgb((x * 3 + y * 2) % 256) * 0x010101; });
     auto direct = [&](FREE_IMAGE_DITHER code) { return Colours(Bitmap(FreeImage_Dither(source.get(), code)).get()); };
     // The fixture tells every pattern apart, so matching one result names the algorithm.
     const FREE_IMAGE_DITHER all[] = {FID_FS,         FID_BAYER4x4,   FID_BAYER8x8,    FID_BAYER16x16,

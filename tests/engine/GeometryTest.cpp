@@ -10,8 +10,8 @@ using namespace tolvane::test;
 
 namespace {
 
-constexpr Rgb kMark = 0xFF0000;
-constexpr Rgb kPlain = 0x00FF00;
+constexpr PackedRgb kMark = 0xFF0000;
+constexpr PackedRgb kPlain = 0x00FF00;
 
 // A bitmap of the given depth with its bottom-left pixel marked.
 Bitmap MarkedCorner(int width, int height, int bpp) {
@@ -43,7 +43,7 @@ TEST(ApplyFlips, MarkedCornerMovesWhereTheFlipPutsIt) {
     for (int bpp : {1, 4, 8, 24, 32}) {
         for (const Case& c : cases) {
             Bitmap source = MarkedCorner(7, 5, bpp);
-            const Rgb mark = ColourAt(source.get(), 0, 0);
+            const PackedRgb mark = ColourAt(source.get(), 0, 0);
             Bitmap flipped = ApplyFlips(std::move(source), Flips(c.horizontal, c.vertical));
             ASSERT_TRUE(flipped);
             for (int y = 0; y < 5; ++y)
@@ -104,7 +104,7 @@ TEST(ApplyRotation, FourQuarterTurnsAreTheIdentity) {
 }
 
 TEST(ApplyRotation, SimpleRotationFillsTheUncoveredCornersWithTheBackColour) {
-    struct Case { const char* back; Rgb expected; };
+    struct Case { const char* back; PackedRgb expected; };
     const Case cases[] = {{"1E90FF", 0x1E90FF}, {"ff0000", 0xFF0000}, {"12345", 0x000000}, {"0g0000", 0x000000}};
     for (const Case& c : cases) {
         Bitmap rotated = ApplyRotation(MakeFilled(40, 30, 0xFFFFFF), Rotation(0, 45, c.back));

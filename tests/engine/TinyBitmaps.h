@@ -11,13 +11,13 @@
 namespace tolvane::test {
 
 // 0xRRGGBB, plus alpha in the high byte for 32-bit images.
-using Rgb = uint32_t;
+using PackedRgb = uint32_t;
 
-inline Rgb RgbOf(const RGBQUAD& q, bool withAlpha) {
-    return (withAlpha ? Rgb(q.rgbReserved) << 24 : 0) | Rgb(q.rgbRed) << 16 | Rgb(q.rgbGreen) << 8 | q.rgbBlue;
+inline PackedRgb RgbOf(const RGBQUAD& q, bool withAlpha) {
+    return (withAlpha ? PackedRgb(q.rgbReserved) << 24 : 0) | PackedRgb(q.rgbRed) << 16 | PackedRgb(q.rgbGreen) << 8 | q.rgbBlue;
 }
 
-inline RGBQUAD QuadOf(Rgb rgb) {
+inline RGBQUAD QuadOf(PackedRgb rgb) {
     RGBQUAD q{};
     q.rgbRed = (rgb >> 16) & 0xFF;
     q.rgbGreen = (rgb >> 8) & 0xFF;
@@ -28,7 +28,7 @@ inline RGBQUAD QuadOf(Rgb rgb) {
 
 // A 24 or 32-bit image whose pixel (x, y) is paint(x, y); y counts from the
 // bottom row, as FreeImage does.
-inline Bitmap MakeTrueColour(int width, int height, int bpp, const std::function<Rgb(int, int)>& paint) {
+inline Bitmap MakeTrueColour(int width, int height, int bpp, const std::function<PackedRgb(int, int)>& paint) {
     Bitmap bitmap(FreeImage_Allocate(width, height, bpp));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -38,7 +38,7 @@ inline Bitmap MakeTrueColour(int width, int height, int bpp, const std::function
     return bitmap;
 }
 
-inline Bitmap MakeFilled(int width, int height, Rgb rgb, int bpp = 24) {
+inline Bitmap MakeFilled(int width, int height, PackedRgb rgb, int bpp = 24) {
     return MakeTrueColour(width, height, bpp, [rgb](int, int) { return rgb; });
 }
 
@@ -61,7 +61,7 @@ inline Bitmap MakePalettised(int width, int height, int bpp, const std::function
 }
 
 // The colour shown at (x, y), whatever the depth.
-inline Rgb ColourAt(FIBITMAP* bitmap, int x, int y) {
+inline PackedRgb ColourAt(FIBITMAP* bitmap, int x, int y) {
     RGBQUAD q{};
     if (FreeImage_GetBPP(bitmap) <= 8) {
         BYTE index = 0;
@@ -74,8 +74,8 @@ inline Rgb ColourAt(FIBITMAP* bitmap, int x, int y) {
 }
 
 // Every colour, row by row from the bottom.
-inline std::vector<Rgb> Colours(FIBITMAP* bitmap) {
-    std::vector<Rgb> all;
+inline std::vector<PackedRgb> Colours(FIBITMAP* bitmap) {
+    std::vector<PackedRgb> all;
     const int width = static_cast<int>(FreeImage_GetWidth(bitmap));
     const int height = static_cast<int>(FreeImage_GetHeight(bitmap));
     for (int y = 0; y < height; ++y)
@@ -91,7 +91,7 @@ inline int BppOf(const Bitmap& bitmap) { return static_cast<int>(FreeImage_GetBP
 
 // A pattern in which no two neighbours are alike, so that every resampling
 // filter and every dither pattern leaves its own trace.
-inline Rgb Speckle(int x, int y) {
+inline PackedRgb Speckle(int x, int y) {
     const uint32_t h = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
     return ((h * 2654435761u) >> 8) & 0xFFFFFF;
 }
