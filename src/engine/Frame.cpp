@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Overlay.h"
 #include "platform/Drawing.h"
@@ -10,13 +12,7 @@ namespace tolvane {
 
 namespace {
 
-struct Sides {
-    int left, right, top, bottom;
-};
-
-// Negative widths count as 0. Where two opposite sides ask for more than the
-// image has, they share it in proportion and meet, so the result is still a
-// clean, fully mitred frame.
+// Opposite sides that meet still give a clean, fully mitred frame.
 void FitPair(int& first, int& second, int extent) {
     first = std::max(first, 0);
     second = std::max(second, 0);
@@ -26,18 +22,11 @@ void FitPair(int& first, int& second, int extent) {
     second = extent - first;
 }
 
-Sides FitSides(const FrameSettings& settings, int width, int height) {
-    Sides sides{settings.solidLeft, settings.solidRight, settings.solidTop, settings.solidBottom};
-    FitPair(sides.left, sides.right, width);
-    FitPair(sides.top, sides.bottom, height);
-    return sides;
-}
-
 std::string Number(int value) { return std::to_string(value); }
 
 // Corners first, then the four mitred sides over them: the corner squares
 // close the seam anti-aliasing would leave along each diagonal.
-void DrawFrame(drawing::Canvas& canvas, const FrameSettings& settings, const Sides& s, int w, int h) {
+void DrawFrame(drawing::Canvas& canvas, const FrameSettings& settings, const FrameSides& s, int w, int h) {
     const drawing::Rgba left = ColourOf(settings.solidLeftColor, 255);
     const drawing::Rgba right = ColourOf(settings.solidRightColor, 255);
     const drawing::Rgba top = ColourOf(settings.solidTopColor, 255);
@@ -67,6 +56,13 @@ void DrawFrame(drawing::Canvas& canvas, const FrameSettings& settings, const Sid
 
 }  // namespace
 
+FrameSides FitFrameSides(const FrameSettings& settings, int width, int height) {
+    FrameSides sides{settings.solidLeft, settings.solidRight, settings.solidTop, settings.solidBottom};
+    FitPair(sides.left, sides.right, width);
+    FitPair(sides.top, sides.bottom, height);
+    return sides;
+}
+
 Bitmap ApplyFrame(Bitmap bitmap, const FrameSettings& settings, int /*width*/, int /*height*/) {
     if (settings.doFrame == 0 || !bitmap) return bitmap;
     bitmap = ConvertTo24Bits(std::move(bitmap));
@@ -75,23 +71,40 @@ Bitmap ApplyFrame(Bitmap bitmap, const FrameSettings& settings, int /*width*/, i
     // The bitmap's own size wins, so a stale size can never misplace the frame.
     const int w = static_cast<int>(FreeImage_GetWidth(bitmap.get()));
     const int h = static_cast<int>(FreeImage_GetHeight(bitmap.get()));
-    const Sides sides = FitSides(settings, w, h);
+    const FrameSides sides = FitFrameSides(settings, w, h);
     const int opacity = std::clamp(settings.solidOpacity, 0, 255);
     const bool visible = sides.left + sides.right + sides.top + sides.bottom > 0 && opacity > 0;
     if (!visible) return bitmap;
+
+    // Every shape lies within these four bands: only they are drawn and blended.
+    const int innerHeight = h - sides.top - sides.bottom;
+    const Region bands[] = {{0, 0, w, sides.top},
+                            {0, h - sides.bottom, w, sides.bottom},
+                            {0, sides.top, sides.left, innerHeight},
+                            {w - sides.right, sides.top, sides.right, innerHeight}};
 
     drawing::Image overlay = drawing::Image::Create(w, h);
     if (!overlay.valid()) return bitmap;
     {
         drawing::Canvas canvas(overlay);
         if (canvas.ok()) {
+            for (const Region& band : bands) canvas.AddRectangle(band.x, band.y, band.width, band.height);
+            canvas.Clip();
             canvas.PushLayer(opacity);
             DrawFrame(canvas, settings, sides, w, h);
             canvas.PopLayer();
         }
     }
-    Bitmap foreground = OverlayToBitmap(overlay);
-    return CompositeOver(std::move(bitmap), foreground.get());
+
+    std::vector<std::pair<Region, Bitmap>> parts;
+    for (const Region& band : bands) {
+        if (band.width <= 0 || band.height <= 0) continue;
+        Bitmap part = OverlayToBitmap(overlay, band);
+        if (!part) return bitmap;
+        parts.emplace_back(band, std::move(part));
+    }
+    for (const auto& [band, part] : parts) CompositeAt(bitmap.get(), part.get(), band.x, band.y);
+    return bitmap;
 }
 
 }  // namespace tolvane

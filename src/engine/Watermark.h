@@ -5,17 +5,29 @@
 #include <string>
 
 #include "engine/Bitmap.h"
+#include "platform/Drawing.h"
 #include "settings/ConversionSettings.h"
 
 namespace tolvane {
 
 // What a run loads once, before its first file, and every file then shares
-// read-only (the watermark font, for one).
-struct WatermarkResources {};
+// read-only.
+struct WatermarkResources {
+    bool fontLoaded = false;
+    drawing::Font font;  // family as fontconfig resolved it
+};
+
+// Prepares what the configured watermark needs. For a text watermark that is
+// the font: false when its family resolves neither to itself nor to a
+// metric-compatible alias (no fallback to an unrelated face), or its size is
+// not positive. Other watermark kinds need nothing here and answer true.
+bool LoadWatermarkResources(const ConversionSettings& settings, WatermarkResources& resources);
 
 // Expands the file-name tokens of a text for the file being converted.
 using TokenExpander = std::function<std::string(const std::string&)>;
 
+// Stamps the watermark onto the image, which always comes back at 24 bits
+// unless the watermark is off. Without loaded resources no text is drawn.
 Bitmap ApplyWatermark(Bitmap bitmap, const ConversionSettings& settings, const WatermarkResources* resources,
                       const TokenExpander& expandTokens, int width, int height);
 

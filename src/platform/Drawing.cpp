@@ -63,6 +63,11 @@ void Image::SetPixel(int x, int y, Rgba colour) {
     cairo_surface_mark_dirty(surface_.get());
 }
 
+namespace detail {
+void PngQuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngQuietWarning(png_structp, png_const_charp) {}
+}  // namespace detail
+
 namespace {
 struct PngSink {
     std::vector<uint8_t>* out;
@@ -76,8 +81,9 @@ void WriteToSink(png_structp png, png_bytep data, png_size_t length) {
 void FlushSink(png_structp) {}
 
 // libpng reports errors by longjmp; everything it touches lives in this frame.
-bool EncodeRows(cairo_surface_t* surface, int width, int height, std::vector<uint8_t>& out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool EncodeRows(cairo_surface_t* surface, int left, int top, int width, int height, std::vector<uint8_t>& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, detail::PngQuietError,
+                                              detail::PngQuietWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -98,7 +104,7 @@ bool EncodeRows(cairo_surface_t* surface, int width, int height, std::vector<uin
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
-        const uint32_t* source = Row(surface, y);
+        const uint32_t* source = Row(surface, top + y) + left;
         for (int x = 0; x < width; ++x) {
             const Rgba c = Unpremultiply(source[x]);
             uint8_t* p = &row[static_cast<size_t>(x) * 4];
@@ -115,18 +121,22 @@ bool EncodeRows(cairo_surface_t* surface, int width, int height, std::vector<uin
 }
 }  // namespace
 
-bool Image::EncodePng(std::vector<uint8_t>& out) const {
+bool Image::EncodePng(std::vector<uint8_t>& out) const { return EncodePng(out, 0, 0, width(), height()); }
+
+bool Image::EncodePng(std::vector<uint8_t>& out, int x, int y, int partWidth, int partHeight) const {
     out.clear();
-    if (!surface_) return false;
+    if (!surface_ || x < 0 || y < 0 || partWidth <= 0 || partHeight <= 0 || x + partWidth > width() ||
+        y + partHeight > height())
+        return false;
     cairo_surface_flush(surface_.get());
-    if (!EncodeRows(surface_.get(), width(), height(), out)) {
+    if (!EncodeRows(surface_.get(), x, y, partWidth, partHeight, out)) {
         out.clear();
         return false;
     }
     return true;
 }
 
-Canvas::Canvas(Image& image) : image_(image) {
+Canvas::Canvas(Image& image) {
     if (!image.valid()) return;
     cairo_t* cr = cairo_create(image.surface());
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
@@ -136,10 +146,13 @@ Canvas::Canvas(Image& image) : image_(image) {
     cr_ = cr;
 }
 
+// The context holds its own reference to the surface, so the image may be
+// moved elsewhere while drawing still goes on.
 Canvas::~Canvas() {
     if (!cr_) return;
+    cairo_surface_t* target = cairo_get_target(cr_);
+    cairo_surface_flush(target);
     cairo_destroy(cr_);
-    cairo_surface_flush(image_.surface());
 }
 
 void Canvas::SetBlend(Blend blend) {
@@ -219,6 +232,10 @@ void Canvas::Fill() {
 
 void Canvas::FillAll() {
     if (cr_) cairo_paint(cr_);
+}
+
+void Canvas::Clip() {
+    if (cr_) cairo_clip(cr_);
 }
 
 void Canvas::PushLayer(int opacity) {

@@ -46,8 +46,11 @@ public:
     Rgba Pixel(int x, int y) const;
     void SetPixel(int x, int y, Rgba colour);
 
-    // PNG bytes (8-bit RGBA, straight alpha); false when encoding fails.
+    // PNG bytes (8-bit RGBA, straight alpha) of the whole image or of the
+    // part at (x, y) of width x height; false when encoding fails or the part
+    // is not inside the image.
     bool EncodePng(std::vector<uint8_t>& out) const;
+    bool EncodePng(std::vector<uint8_t>& out, int x, int y, int width, int height) const;
 
     cairo_surface_t* surface() const { return surface_.get(); }
 
@@ -111,6 +114,9 @@ public:
     void Fill();
     // Fills the whole image with the current colour.
     void FillAll();
+    // Limits all further drawing to the current path, and clears the path.
+    // Drawing confined to a few whole-pixel rectangles also runs faster.
+    void Clip();
 
     // Everything drawn between these two goes to a layer that is merged back
     // at `opacity` (0-255). Layers nest.
@@ -128,7 +134,6 @@ public:
                   const Rgba* background = nullptr);
 
 private:
-    Image& image_;
     cairo_t* cr_ = nullptr;
     std::vector<int> layerOpacities_;
 };

@@ -37,7 +37,8 @@ bool SizeAccepted(long long width, long long height) {
 }
 
 bool DecodePng(FILE* file, DecodedPicture& picture) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, detail::PngQuietError,
+                                                detail::PngQuietWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
