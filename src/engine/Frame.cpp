@@ -76,30 +76,24 @@ Bitmap ApplyFrame(Bitmap bitmap, const FrameSettings& settings, int /*width*/, i
     const bool visible = sides.left + sides.right + sides.top + sides.bottom > 0 && opacity > 0;
     if (!visible) return bitmap;
 
-    // Every shape lies within these four bands: only they are drawn and blended.
+    // Every shape lies within these four bands, so each band is drawn and
+    // blended on its own; the pixels are those of one full-size overlay.
     const int innerHeight = h - sides.top - sides.bottom;
     const Region bands[] = {{0, 0, w, sides.top},
                             {0, h - sides.bottom, w, sides.bottom},
                             {0, sides.top, sides.left, innerHeight},
                             {w - sides.right, sides.top, sides.right, innerHeight}};
-
-    drawing::Image overlay = drawing::Image::Create(w, h);
-    if (!overlay.valid()) return bitmap;
-    {
-        drawing::Canvas canvas(overlay);
-        if (canvas.ok()) {
-            for (const Region& band : bands) canvas.AddRectangle(band.x, band.y, band.width, band.height);
-            canvas.Clip();
-            canvas.PushLayer(opacity);
-            DrawFrame(canvas, settings, sides, w, h);
-            canvas.PopLayer();
-        }
-    }
-
     std::vector<std::pair<Region, Bitmap>> parts;
     for (const Region& band : bands) {
         if (band.width <= 0 || band.height <= 0) continue;
-        Bitmap part = OverlayToBitmap(overlay, band);
+        drawing::Image overlay = drawing::Image::Create(band.width, band.height);
+        drawing::Canvas canvas(overlay);
+        if (!canvas.ok()) return bitmap;
+        canvas.ShowPartAt(band.x, band.y);
+        canvas.PushLayer(opacity);
+        DrawFrame(canvas, settings, sides, w, h);
+        canvas.PopLayer();
+        Bitmap part = OverlayToBitmap(overlay);
         if (!part) return bitmap;
         parts.emplace_back(band, std::move(part));
     }

@@ -159,6 +159,10 @@ void Canvas::SetBlend(Blend blend) {
     if (cr_) cairo_set_operator(cr_, blend == Blend::Replace ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
 }
 
+void Canvas::ShowPartAt(double x, double y) {
+    if (cr_) cairo_translate(cr_, -x, -y);
+}
+
 void Canvas::SetColour(Rgba colour) {
     if (cr_) cairo_set_source_rgba(cr_, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0, colour.a / 255.0);
 }

@@ -104,6 +104,9 @@ public:
     bool ok() const { return cr_ != nullptr; }
 
     void SetBlend(Blend blend);
+    // Shifts everything drawn afterwards by (-x, -y): the image then shows the
+    // part of a larger drawing whose top-left corner is at (x, y).
+    void ShowPartAt(double x, double y);
     void SetColour(Rgba colour);
 
     void AddRectangle(double x, double y, double width, double height);

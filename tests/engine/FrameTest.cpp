@@ -83,11 +83,15 @@ TEST(ApplyFrame, OpacityBlendsTheWholeFrame) {
         s.solidLeftColor = s.solidRightColor = s.solidTopColor = s.solidBottomColor = "FFFFFF";
         s.solidOpacity = c.opacity;
         Bitmap out = ApplyFrame(test::SolidBitmap(20, 20, 24, {0, 0, 0}), s, 20, 20);
-        for (auto [x, y] : {std::pair{0, 0}, {1, 10}, {10, 19}, {19, 3}}) {
-            const Rgb e{c.expected, c.expected, c.expected};
-            EXPECT_TRUE(test::Near(PixelAt(out.get(), x, y), e, 2)) << c.opacity << " " << PixelAt(out.get(), x, y);
-        }
-        EXPECT_EQ(PixelAt(out.get(), 10, 10), (Rgb{0, 0, 0})) << c.opacity;
+        // Every frame pixel, diagonals and band joins included, gets the
+        // same opacity: no seams, nothing blended twice.
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const bool inFrame = x < 4 || x >= 16 || y < 4 || y >= 16;
+                const int level = inFrame ? c.expected : 0;
+                ASSERT_TRUE(test::Near(PixelAt(out.get(), x, y), Rgb{level, level, level}, 2))
+                    << c.opacity << " at " << x << "," << y << ": " << PixelAt(out.get(), x, y);
+            }
     }
 }
 
