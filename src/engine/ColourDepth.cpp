@@ -1,0 +1,63 @@
+#include "engine/ColourDepth.h"
+
+#include "formats/FormatCatalogue.h"
+
+namespace tolvane {
+
+namespace {
+
+// These formats take 8 bits as greyscale rather than as a palette.
+bool IsGreyAtEightBits(const std::string& extension) {
+    return extension == "j2k" || extension == "jp2" || extension == "jpg" || extension == "jxr";
+}
+
+bool UsesRgb555(const std::string& extension) { return extension == "ico" || extension == "tga"; }
+
+Bitmap ToTwentyFourBits(Bitmap bitmap) {
+    if (!bitmap || FreeImage_GetBPP(bitmap.get()) == 24) return bitmap;
+    return Replace(std::move(bitmap), FreeImage_ConvertTo24Bits);
+}
+
+Bitmap ToPalette(Bitmap bitmap) {
+    bitmap = ToTwentyFourBits(std::move(bitmap));
+    return Replace(std::move(bitmap), [](FIBITMAP* in) {
+        return FreeImage_ColorQuantizeEx(in, FIQ_WUQUANT, 256, 0, nullptr);
+    });
+}
+
+Bitmap ToSixteenBits(Bitmap bitmap, const std::string& extension) {
+    if (bitmap && FreeImage_GetBPP(bitmap.get()) > 32) bitmap = ToTwentyFourBits(std::move(bitmap));
+    return Replace(std::move(bitmap), UsesRgb555(extension) ? FreeImage_ConvertTo16Bits555
+                                                           : FreeImage_ConvertTo16Bits565);
+}
+
+}  // namespace
+
+Bitmap ApplyColourDepth(Bitmap bitmap, const RunChoices& choices, ConversionFile& file) {
+    if (choices.automaticDepth) file.outputBpp = NearestAllowedBpp(choices.conversion, file.sourceBpp);
+    if (!bitmap) return bitmap;
+    if (static_cast<int32_t>(FreeImage_GetBPP(bitmap.get())) == file.outputBpp) return bitmap;
+    switch (file.outputBpp) {
+    case 1:
+        return Replace(std::move(bitmap), [](FIBITMAP* in) { return FreeImage_Dither(in, FID_FS); });
+    case 4:
+        return Replace(std::move(bitmap), FreeImage_ConvertTo4Bits);
+    case 8:
+        if (IsGreyAtEightBits(choices.conversion)) return Replace(std::move(bitmap), FreeImage_ConvertTo8Bits);
+        return ToPalette(std::move(bitmap));
+    case 16:
+        return ToSixteenBits(std::move(bitmap), choices.conversion);
+    case 24:
+        return Replace(std::move(bitmap), FreeImage_ConvertTo24Bits);
+    case 32:
+        return Replace(std::move(bitmap), FreeImage_ConvertTo32Bits);
+    case 48:
+        return Replace(std::move(bitmap), FreeImage_ConvertToRGB16);
+    case 96:
+        return Replace(std::move(bitmap), FreeImage_ConvertToRGBF);
+    default:
+        return Bitmap();
+    }
+}
+
+}  // namespace tolvane

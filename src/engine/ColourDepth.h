@@ -1,0 +1,15 @@
+#pragma once
+// The last step before writing: the bitmap at the depth the output gets.
+// See Bitmap.h for the rules every step follows.
+
+#include "engine/Bitmap.h"
+#include "engine/ConversionJob.h"
+
+namespace tolvane {
+
+// When the run's depth is automatic, first sets `file.outputBpp` to the
+// format's allowed depth nearest to the depth the file had when loaded.
+// A depth the step cannot make gives an empty bitmap.
+Bitmap ApplyColourDepth(Bitmap bitmap, const RunChoices& choices, ConversionFile& file);
+
+}  // namespace tolvane

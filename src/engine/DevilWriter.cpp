@@ -1,0 +1,66 @@
+#include <IL/il.h>
+#include <IL/ilu.h>
+
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "engine/ImageWriters.h"
+
+namespace tolvane {
+
+namespace {
+
+// DevIL keeps one current image and its settings in library globals, so only
+// one thread may use it at a time. The lock guards the library, not any state
+// of ours; the program's entry initialises it, and doing so again is harmless.
+std::unique_lock<std::mutex> LockDevil() {
+    static std::mutex devil;
+    static std::once_flag initialised;
+    std::unique_lock<std::mutex> lock(devil);
+    std::call_once(initialised, [] {
+        ilInit();
+        iluInit();
+    });
+    return lock;
+}
+
+struct DevilImage {
+    ILuint name = 0;
+    DevilImage() {
+        ilGenImages(1, &name);
+        ilBindImage(name);
+    }
+    ~DevilImage() { ilDeleteImages(1, &name); }
+    DevilImage(const DevilImage&) = delete;
+    DevilImage& operator=(const DevilImage&) = delete;
+};
+
+}  // namespace
+
+bool WriteWithDevil(FIBITMAP* bitmap, int devilType, PendingFile& pending) {
+    if (!bitmap || FreeImage_GetImageType(bitmap) != FIT_BITMAP) return false;
+    const unsigned bpp = FreeImage_GetBPP(bitmap);
+    if (bpp != 24 && bpp != 32) return false;
+    const unsigned channels = bpp == 32 ? 4 : 3;
+    const ILenum format = bpp == 32 ? IL_BGRA : IL_BGR;
+    const unsigned width = FreeImage_GetWidth(bitmap);
+    const unsigned height = FreeImage_GetHeight(bitmap);
+    const size_t rowBytes = static_cast<size_t>(width) * channels;
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[rowBytes * height]);
+    if (!buffer) return false;
+    FreeImage_ConvertToRawBits(buffer.get(), bitmap, static_cast<int>(rowBytes), bpp, FI_RGBA_RED_MASK,
+                               FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);
+
+    const auto lock = LockDevil();
+    DevilImage image;
+    const ILubyte depth = static_cast<ILubyte>(ilGetInteger(IL_IMAGE_DEPTH));
+    if (!ilTexImage(width, height, depth, static_cast<ILubyte>(channels), format, IL_UNSIGNED_BYTE, buffer.get()))
+        return false;
+    if (devilType == IL_DDS && !iluBuildMipmaps()) return false;
+    if (!pending.Close()) return false;
+    ilEnable(IL_FILE_OVERWRITE);
+    return ilSave(static_cast<ILenum>(devilType), pending.path().c_str()) != IL_FALSE;
+}
+
+}  // namespace tolvane

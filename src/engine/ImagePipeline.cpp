@@ -1,0 +1,125 @@
+#include "engine/ImagePipeline.h"
+
+#include "engine/ColourAdjustments.h"
+#include "engine/ColourDepth.h"
+#include "engine/Frame.h"
+#include "engine/Geometry.h"
+#include "engine/ImageWriters.h"
+#include "engine/OutputNaming.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr int kIconLimit = 128;
+
+// Formats that carry transparency; every other output is flattened onto white.
+bool KeepsTransparency(const std::string& extension) {
+    for (const char* keeps : {"ico", "png", "jng", "jxr", "webp", "tga", "psd", "dds"}) {
+        if (extension == keeps) return true;
+    }
+    return false;
+}
+
+Bitmap Load(const std::string& path) {
+    return Bitmap(FreeImage_Load(FIF_PNG, path.c_str(), PNG_DEFAULT));
+}
+
+// 16 bits per channel come down to 8 before any colour work: colour images
+// through tone mapping, 16-bit greyscale by keeping the high byte.
+Bitmap ToEightBitsPerChannel(Bitmap bitmap) {
+    if (FreeImage_GetBPP(bitmap.get()) > 32) {
+        return Replace(std::move(bitmap), [](FIBITMAP* in) { return FreeImage_TmoDrago03(in, 1.0, 0.0); });
+    }
+    if (FreeImage_GetImageType(bitmap.get()) == FIT_UINT16) {
+        return Replace(std::move(bitmap), FreeImage_ConvertTo8Bits);
+    }
+    return bitmap;
+}
+
+Bitmap FlattenOntoWhite(Bitmap bitmap) {
+    const unsigned bpp = FreeImage_GetBPP(bitmap.get());
+    if (bpp < 8 || bpp > 32) bitmap = Replace(std::move(bitmap), FreeImage_ConvertTo32Bits);
+    RGBQUAD white{255, 255, 255, 0};
+    return Replace(std::move(bitmap), [&white](FIBITMAP* in) { return FreeImage_Composite(in, FALSE, &white, nullptr); });
+}
+
+void ReadSize(const Bitmap& bitmap, int& width, int& height) {
+    width = bitmap ? static_cast<int>(FreeImage_GetWidth(bitmap.get())) : 0;
+    height = bitmap ? static_cast<int>(FreeImage_GetHeight(bitmap.get())) : 0;
+}
+
+}  // namespace
+
+Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
+                   const WatermarkResources* watermark) {
+    const std::string& extension = job.choices.conversion;
+    Bitmap bitmap = Load(file.inputPath);
+    if (!bitmap) return bitmap;
+    int width = 0;
+    int height = 0;
+    ReadSize(bitmap, width, height);
+    file.sourceBpp = static_cast<int32_t>(FreeImage_GetBPP(bitmap.get()));
+    if (width == 0 || height == 0) return Bitmap();
+
+    bitmap = ApplyRotation(std::move(bitmap), settings.transform);
+    ReadSize(bitmap, width, height);
+    bitmap = ApplyResize(std::move(bitmap), settings.transform, width, height);
+    ReadSize(bitmap, width, height);
+    if (!bitmap) return bitmap;
+
+    if (extension == "ico" && (width > kIconLimit || height > kIconLimit)) {
+        bitmap = Replace(std::move(bitmap), [](FIBITMAP* in) {
+            return FreeImage_Rescale(in, kIconLimit, kIconLimit, FILTER_BICUBIC);
+        });
+        width = height = kIconLimit;
+        if (!bitmap) return bitmap;
+    }
+    bitmap = ToEightBitsPerChannel(std::move(bitmap));
+    if (bitmap && FreeImage_IsTransparent(bitmap.get()) && !KeepsTransparency(extension)) {
+        bitmap = FlattenOntoWhite(std::move(bitmap));
+    }
+
+    bitmap = ApplyFlips(std::move(bitmap), settings.transform);
+    bitmap = AdjustColours(std::move(bitmap), settings.adjustment);
+    bitmap = ApplyGreyscale(std::move(bitmap), settings.adjustment);
+    bitmap = ApplyThreshold(std::move(bitmap), settings.adjustment);
+    bitmap = ApplyDither(std::move(bitmap), settings.adjustment);
+    bitmap = ApplyFrame(std::move(bitmap), settings.frame, width, height);
+    bitmap = ApplyWatermark(std::move(bitmap), settings, watermark, MakeTokenExpander(job, file), width, height);
+    bitmap = ApplyColourDepth(std::move(bitmap), job.choices, file);
+    file.finalWidth = width;
+    file.finalHeight = height;
+    return bitmap;
+}
+
+bool WriteTemporaryOutput(FIBITMAP* bitmap, const ConversionSettings& settings, const ConversionJob& job,
+                          ConversionFile& file, PendingFile& pending) {
+    if (!bitmap) return false;
+    file.tempPath = BuildTempPath(settings.advanced, job, file);
+    bool first = true;
+    const bool created = pending.Create([&] {
+        if (!first) file.tempPath = BuildTempPath(settings.advanced, job, file);
+        first = false;
+        return file.tempPath;
+    });
+    if (!created) return false;
+    if (!WriteOutputImage(bitmap, job.choices, settings.output, pending) || !pending.Close()) {
+        pending.Discard();
+        return false;
+    }
+    return true;
+}
+
+bool ConvertImage(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
+                  const WatermarkResources* watermark) {
+    Bitmap bitmap = RenderImage(settings, job, file, watermark);
+    if (!bitmap) return false;
+    file.outputPath = BuildOutputPath(settings.advanced, job, file);
+    PendingFile pending;
+    const bool written = WriteTemporaryOutput(bitmap.get(), settings, job, file, pending);
+    bitmap.reset();
+    return written && pending.CommitTo(file.outputPath);
+}
+
+}  // namespace tolvane

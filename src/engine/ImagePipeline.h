@@ -1,0 +1,31 @@
+#pragma once
+// One input file to one output file: load, the transformation steps, the
+// output depth, naming and writing.
+
+#include "engine/Bitmap.h"
+#include "engine/ConversionJob.h"
+#include "engine/Watermark.h"
+#include "platform/PendingFile.h"
+#include "settings/ConversionSettings.h"
+
+namespace tolvane {
+
+// Loads `file.inputPath` as PNG whatever its name says and runs every step up
+// to the output depth. Fills in the file's source depth, output depth and
+// final size. Empty when the file cannot be converted.
+Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
+                   const WatermarkResources* watermark);
+
+// Writes the rendered bitmap to a new temporary file in the output file's
+// folder (`file.tempPath`). Nothing else is touched until it is committed.
+bool WriteTemporaryOutput(FIBITMAP* bitmap, const ConversionSettings& settings, const ConversionJob& job,
+                          ConversionFile& file, PendingFile& pending);
+
+// The whole conversion of one file: renders it, names it (`file.outputPath`)
+// and moves the written file over the output path. Any existing file there,
+// the input itself included, is replaced only by a completely written one.
+// The run's counters are read, never moved.
+bool ConvertImage(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
+                  const WatermarkResources* watermark);
+
+}  // namespace tolvane

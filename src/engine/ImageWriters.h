@@ -1,0 +1,39 @@
+#pragma once
+// The writers of output files. Each writes a complete file into the pending
+// file that is later moved over the output path, and answers whether every
+// byte was produced; none of them touches the output path itself.
+
+#include <FreeImage.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/Bitmap.h"
+#include "engine/ConversionJob.h"
+#include "engine/JxrWriter.h"
+#include "platform/PendingFile.h"
+#include "settings/ConversionSettings.h"
+
+namespace tolvane {
+
+// FreeImage's writer of `formatCode` with its save flags.
+bool WriteWithFreeImage(FIBITMAP* bitmap, int formatCode, int flags, FILE* stream);
+
+// psd, pcx and dds (a DevIL image type) from a 24- or 32-bit bitmap; dds gets
+// mipmaps. DevIL writes only by path, so it writes the pending file's path
+// (the file is closed first). DevIL is used by one thread at a time.
+bool WriteWithDevil(FIBITMAP* bitmap, int devilType, PendingFile& pending);
+
+// An 8-bit BMP whose colour table holds only the colours up to the highest
+// index any pixel uses. `flags` may ask for RLE8.
+bool WriteBmpWithColourTable(FIBITMAP* bitmap, int flags, FILE* stream);
+
+// An icon of one image of any size from 1 to 256 pixels a side, at the
+// bitmap's depth (1, 4, 8, 16 as 5-5-5, 24 or 32), with its 1-bit mask.
+bool WriteIcon(FIBITMAP* bitmap, FILE* stream);
+
+// Picks the writer the output format needs and writes `bitmap` to `stream`.
+bool WriteOutputImage(FIBITMAP* bitmap, const RunChoices& choices, const OutputSettings& output,
+                      PendingFile& pending);
+
+}  // namespace tolvane

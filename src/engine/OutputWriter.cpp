@@ -1,0 +1,74 @@
+#include "engine/ImageWriters.h"
+
+#include <utility>
+
+
+namespace tolvane {
+
+namespace {
+
+bool IsGreyPalette(FIBITMAP* bitmap) {
+    const RGBQUAD* palette = FreeImage_GetPalette(bitmap);
+    if (!palette) return false;
+    for (unsigned i = 0; i < FreeImage_GetColorsUsed(bitmap); ++i) {
+        if (palette[i].rgbRed != palette[i].rgbGreen || palette[i].rgbRed != palette[i].rgbBlue) return false;
+    }
+    return true;
+}
+
+// FreeImage's icon writer takes only square icons of 16 to 256 pixels.
+bool FreeImageWritesIcon(FIBITMAP* bitmap) {
+    const unsigned width = FreeImage_GetWidth(bitmap);
+    return width == FreeImage_GetHeight(bitmap) && width >= 16 && width <= 256;
+}
+
+// A palette image in the form a grey-or-colour format can hold: FreeImage's
+// JPEG 2000 writers refuse palettes, and its greymap writer would store the
+// palette indices as grey levels.
+Bitmap WithoutPalette(FIBITMAP* bitmap, bool greyOnly) {
+    if (FreeImage_GetImageType(bitmap) != FIT_BITMAP || FreeImage_GetBPP(bitmap) > 8 ||
+        FreeImage_GetColorType(bitmap) == FIC_MINISBLACK)
+        return Bitmap();
+    if (greyOnly || IsGreyPalette(bitmap)) return Bitmap(FreeImage_ConvertToGreyscale(bitmap));
+    return Bitmap(FreeImage_ConvertTo24Bits(bitmap));
+}
+
+// FreeImage's bitmap writer stores palette index 1 as a black pixel whatever
+// colour the palette gives it; hand it images whose index 1 is the dark one.
+Bitmap WithBlackAsOne(FIBITMAP* bitmap) {
+    if (FreeImage_GetImageType(bitmap) != FIT_BITMAP || FreeImage_GetBPP(bitmap) != 1) return Bitmap();
+    const RGBQUAD* palette = FreeImage_GetPalette(bitmap);
+    const auto brightness = [](const RGBQUAD& c) { return c.rgbRed * 299 + c.rgbGreen * 587 + c.rgbBlue * 114; };
+    if (!palette || brightness(palette[1]) <= brightness(palette[0])) return Bitmap();
+    Bitmap swapped(FreeImage_Clone(bitmap));
+    if (!swapped || !FreeImage_Invert(swapped.get())) return Bitmap();
+    RGBQUAD* entries = FreeImage_GetPalette(swapped.get());
+    std::swap(entries[0], entries[1]);
+    return swapped;
+}
+
+}  // namespace
+
+bool WriteOutputImage(FIBITMAP* bitmap, const RunChoices& choices, const OutputSettings& output,
+                      PendingFile& pending) {
+    FILE* stream = pending.stream();
+    if (!bitmap || !stream) return false;
+    const std::string& extension = choices.conversion;
+    if (extension == "psd" || extension == "pcx" || extension == "dds")
+        return WriteWithDevil(bitmap, choices.formatCode, pending);
+    if (extension == "bmp" && FreeImage_GetBPP(bitmap) == 8 && output.bmpColorTable == 1)
+        return WriteBmpWithColourTable(bitmap, choices.saveFlags, stream);
+    if (extension == "jxr") return WriteJxr(bitmap, stream);
+    if (extension == "ico" && !FreeImageWritesIcon(bitmap)) return WriteIcon(bitmap, stream);
+    if (extension == "pbm") {
+        Bitmap swapped = WithBlackAsOne(bitmap);
+        if (swapped) return WriteWithFreeImage(swapped.get(), choices.formatCode, choices.saveFlags, stream);
+    }
+    if (extension == "pgm" || extension == "j2k" || extension == "jp2") {
+        Bitmap converted = WithoutPalette(bitmap, extension == "pgm");
+        if (converted) return WriteWithFreeImage(converted.get(), choices.formatCode, choices.saveFlags, stream);
+    }
+    return WriteWithFreeImage(bitmap, choices.formatCode, choices.saveFlags, stream);
+}
+
+}  // namespace tolvane
