@@ -34,6 +34,8 @@ namespace tolvane::fuzz {
 
 int FuzzPng(const uint8_t* data, size_t size);
 int FuzzSettings(const uint8_t* data, size_t size);
+int FuzzCommandLine(const uint8_t* data, size_t size);
+int FuzzLanguageFile(const uint8_t* data, size_t size);
 int FuzzListFile(const uint8_t* data, size_t size);
 int FuzzFileSignature(const uint8_t* data, size_t size);
 int FuzzUpdateResponse(const uint8_t* data, size_t size);

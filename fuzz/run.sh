@@ -3,25 +3,26 @@
 # UndefinedBehaviorSanitizer) and runs each for the given time, several at
 # once. New inputs go to a work folder; at the end each target's corpus is
 # merged back, minimised, into fuzz/corpus/<target>/, which the test suite
-# replays. Crashes, hangs and reports land in build-fuzz/findings/<target>/.
+# replays. Crashes, hangs and reports land in build-fuzz/findings/<target>/;
+# after one, the target starts again until its time is up.
 #
 #   fuzz/run.sh [SECONDS-PER-TARGET] [TARGET...]     (default: 60, every target)
-#   JOBS=8 fuzz/run.sh 1800 png settings
-set -euo pipefail
+#   JOBS=4 fuzz/run.sh 1800 png settings
+set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 jobs=${JOBS:-$(nproc)}
 build=build-fuzz
 
-bash fuzz/install-fuzz-deps.sh
+bash fuzz/install-fuzz-deps.sh || exit 1
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_FUZZ=ON -DTOLVANE_BUILD_TESTS=OFF \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null || exit 1
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   for source in fuzz/targets/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 fi
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null || exit 1
 
 # Seeds that are not ours to keep in the repository, used when present.
 extra_seeds() {
@@ -32,27 +33,41 @@ extra_seeds() {
   true
 }
 
+# Pictures need room; for the rest libFuzzer's own choice (from the corpus) is faster.
+max_len() {
+  case $1 in
+    png) echo -max_len=65536 ;;
+  esac
+}
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_one() {
   local target=$1 work="$build/work/$1" findings="$build/findings/$1"
   mkdir -p "$work" "$findings" "fuzz/corpus/$target"
-  # -fork keeps going after a finding, so one bug does not end the whole run.
-  "$build/fuzz_$target" "$work" "fuzz/corpus/$target" $(extra_seeds "$target") \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
-    -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-    -artifact_prefix="$findings/" -print_final_stats=1 >"$findings/log.txt" 2>&1 || true
+  local end=$((SECONDS + seconds)) runs=0 execs=0 stops=0 cpu=0 log
+  while ((SECONDS < end)); do
+    log="$findings/run-$runs.log"
+    /usr/bin/time -f '%U %S' -o "$findings/run-$runs.cpu" "$build/fuzz_$target" "$work" "fuzz/corpus/$target" $(extra_seeds "$target") \
+      -max_total_time=$((end - SECONDS)) -timeout=10 -rss_limit_mb=4096 $(max_len "$target") \
+      -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1 || ((stops++))
+    # "Done N runs" at a normal end; otherwise the last "#N" status line.
+    local done_runs
+    done_runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -n 1)
+    [ -n "$done_runs" ] || done_runs=$(grep -oE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#')
+    execs=$((execs + ${done_runs:-0}))
+    cpu=$(awk -v sum="$cpu" 'NF == 2 { sum += $1 + $2 } END { print sum }' "$findings/run-$runs.cpu")
+    ((runs++))
+  done
   local merged="$build/merged/$target"
   rm -rf "$merged" && mkdir -p "$merged"
-  "$build/fuzz_$target" -merge=1 "$merged" "fuzz/corpus/$target" "$work" >>"$findings/log.txt" 2>&1 || true
+  "$build/fuzz_$target" -merge=1 "$merged" "fuzz/corpus/$target" "$work" >"$findings/merge.log" 2>&1
   if [ -n "$(ls -A "$merged")" ]; then
     rm -rf "fuzz/corpus/$target" && mv "$merged" "fuzz/corpus/$target"
   fi
-  # Fork mode reports "#EXECUTIONS: ... oom/timeout/crash: O/T/C ..." as it goes.
-  local last
-  last=$(grep -E '^#[0-9]+: ' "$findings/log.txt" | tail -n 1 || true)
-  echo "$target: ${seconds} s; executions ${last%%:*}; oom/timeout/crash $(sed -n \
-    's|.*oom/timeout/crash: \([0-9/]*\).*|\1|p' <<<"$last"); corpus $(ls "fuzz/corpus/$target" | wc -l) files"
+  echo "$target: ${seconds} s, $(awk -v s="$cpu" 'BEGIN { printf "%.1f", s / 60 }') CPU-minutes, $execs executions, $stops stops (crash, hang or report)," \
+    "$(find "$findings" -maxdepth 1 -type f ! -name '*.log' ! -name '*.cpu' | wc -l) saved findings," \
+    "corpus $(ls "fuzz/corpus/$target" | wc -l) files"
 }
 
 running=0

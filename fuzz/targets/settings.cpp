@@ -1,6 +1,8 @@
-// Any bytes as an INI document and as config.ini. What the program writes
-// back must read back to the same settings, or every save would drift them.
+// Any bytes as an INI document: as config.ini and as a profile. What the
+// program writes back to config.ini must read back to the same settings, or
+// every save would drift them.
 #include "FuzzSupport.h"
+#include "cli/Profile.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
 
@@ -23,6 +25,11 @@ int FuzzSettings(const uint8_t* data, size_t size) {
     ConversionSettings again;
     FUZZ_CHECK(LoadSettingsFile(scratch.Write("again.ini", written), again));
     FUZZ_CHECK(SettingsFileText(again) == written);
+
+    const std::string path = scratch.Write("profile.ini", bytes);
+    ConversionSettings fromProfile;
+    fromProfile.SetDefaults(DefaultsVariant::Console);
+    FUZZ_CHECK(LoadProfile(path, fromProfile));
     return 0;
 }
 

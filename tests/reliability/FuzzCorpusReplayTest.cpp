@@ -18,6 +18,8 @@ struct Target {
 const Target kTargets[] = {
     {"png", fuzz::FuzzPng},
     {"settings", fuzz::FuzzSettings},
+    {"command_line", fuzz::FuzzCommandLine},
+    {"language_file", fuzz::FuzzLanguageFile},
     {"list_file", fuzz::FuzzListFile},
     {"file_signature", fuzz::FuzzFileSignature},
     {"update_response", fuzz::FuzzUpdateResponse},
