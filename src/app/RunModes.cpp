@@ -8,6 +8,7 @@
 #include "app/AppContext.h"
 #include "app/HelpText.h"
 #include "cli/CommandLineParser.h"
+#include "cli/ConsoleBatch.h"
 #include "platform/Console.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
@@ -32,8 +33,6 @@ void PrintBanner() {
     ConsoleWriteLine(" ");
 }
 
-void RunConsoleBatch(AppContext&, bool) {}
-
 int RunParsedCommandLine(AppContext& context, const Parameters& params) {
     const ParseResult result = ParseCommandLine(context.settings, context.run, params);
     if (!result.error.empty()) {
@@ -45,7 +44,8 @@ int RunParsedCommandLine(AppContext& context, const Parameters& params) {
     if (!context.run.consoleMode) return RunDesktop(context);
     ConsoleSetTitle(ProductTitle());
     if (!result.quiet) PrintBanner();
-    RunConsoleBatch(context, result.quiet);
+    RunConsoleBatch({context.settings, context.run, context.catalogue, context.job, context.inputs, context.progress},
+                    result.quiet);
     if (result.pause) {
         ConsoleWriteLine("Press any key to exit.");
         ConsoleWaitForKey();

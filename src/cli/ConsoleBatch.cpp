@@ -1,0 +1,305 @@
+#include "cli/ConsoleBatch.h"
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "cli/KeywordTables.h"
+#include "cli/OptionTable.h"
+#include "engine/ConversionRun.h"
+#include "engine/Watermark.h"
+#include "formats/FormatCatalogue.h"
+#include "inputs/InputGathering.h"
+#include "platform/Console.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+#include "settings/Placeholders.h"
+
+namespace tolvane {
+
+namespace {
+
+enum class FolderVerdict { Ok, Incorrect, Invalid };
+
+// A folder the user typed. One that begins with ".." is refused; a relative
+// one is taken below the program's folder, not the current one, so a run
+// does the same wherever it is started from.
+FolderVerdict ResolveTypedFolder(std::string text, const std::string& programFolder, std::string& folder) {
+    if (text.starts_with("..")) return FolderVerdict::Incorrect;
+    if (!text.starts_with("/")) {
+        if (text.starts_with("./")) text.erase(0, 2);
+        text = programFolder + text;
+    }
+    folder = WithTrailingSlash(std::move(text));
+    return StatPath(folder).kind == PathKind::Folder ? FolderVerdict::Ok : FolderVerdict::Invalid;
+}
+
+// A dot after the last slash, backslash and blank makes the input a file.
+bool HasExtension(const std::string& argument) {
+    const size_t dot = argument.rfind('.');
+    if (dot == std::string::npos) return false;
+    const size_t separator = argument.find_last_of("/\\ ");
+    return separator == std::string::npos || dot > separator;
+}
+
+std::string LowerExtensionOf(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return LowerCaseUtf8(path.substr(dot + 1));
+}
+
+bool IsNonEmptyFile(const std::string& path) {
+    const PathStatus status = StatPath(path);
+    return status.kind == PathKind::File && status.size > 0;
+}
+
+std::string Number(int value) { return std::to_string(value); }
+
+// The sections of the debug account are the settings groups the options
+// write to.
+template <typename Group>
+bool WritesTo(const OptionSpec& option, const ConversionSettings& settings, const Group& group) {
+    if (!option.field) return false;
+    const void* field = std::visit([](const auto* pointer) -> const void* { return pointer; }, option.field.In(settings));
+    const auto* begin = reinterpret_cast<const char*>(&group);
+    const std::less<const void*> before;
+    return !before(field, begin) && before(field, begin + sizeof(Group));
+}
+
+double NumericValue(const SettingField& field, const ConversionSettings& settings) {
+    return std::visit(
+        [](const auto* pointer) -> double {
+            if constexpr (std::is_same_v<decltype(pointer), const std::string*>) return 0;
+            else return static_cast<double>(*pointer);
+        },
+        field.In(settings));
+}
+
+class ConsoleBatch {
+public:
+    ConsoleBatch(const ConsoleBatchContext& context, bool quiet)
+        : c_(context), settings_(context.settings), run_(context.run), quiet_(quiet),
+          debug_(context.run.runMode == "DEBUG") {}
+
+    void Run() {
+        Progress(Message("General", "Preparing"));
+        Debug("Input: " + run_.inputRoot);
+        if (!TakeInput() || !TakeOutputFolder() || !TakeConversion()) return;
+        if (!Account(OutputSection(), CheckAfter::Section)) return;
+        if (!Account(TransformSection(), CheckAfter::Line)) return;
+        Debug("Frame: " + ValueToWord(kFrameType, settings_.frame.doFrame));
+        if (!Account(FrameSection(), CheckAfter::Section)) return;
+        Debug("Watermark: " + ValueToWord(kWatermarkType, settings_.watermark.doWatermark));
+        if (!Account(WatermarkSection(), CheckAfter::Section)) return;
+        Account(NamingSection(), CheckAfter::Section);
+        if (!PrepareRunChoices(c_.job.choices, settings_, run_)) {
+            Refuse("Error: Invalid conversion type");
+            return;
+        }
+
+        Progress(Message("General", "Importing"));
+        const int added = Gather();
+        Progress(FillPlaceholders(Message("Msg", "Import complete"), Number(added)));
+        if (added == 0) {
+            Always(Message("Msg", "Conversion is not complete"));
+            Always(Message("Msg", "Empty input files"));
+            return;
+        }
+        Progress(Message("General", "Converting"));
+        const int converted = Convert();
+        if (converted > 0) {
+            Progress(Message("Msg", "Conversion complete"));
+            Progress(FillPlaceholders(Message("Msg", "Files converted"), Number(converted), Number(added)));
+        } else {
+            Always(Message("Msg", "Conversion is not complete"));
+        }
+    }
+
+private:
+    std::string Message(const char* group, const char* key) const { return c_.catalogue.CatalogueText(group, key); }
+    void Progress(const std::string& line) const {
+        if (!quiet_) ConsoleWriteLine(line);
+    }
+    void Debug(const std::string& line) const {
+        if (debug_) ConsoleWriteLine(line);
+    }
+    static void Always(const std::string& line) { ConsoleWriteLine(line); }
+    static bool Refuse(const std::string& line) {
+        ConsoleWriteLine(line);
+        return false;
+    }
+
+    bool TakeInput() {
+        const std::string argument = run_.inputRoot;
+        if (HasExtension(argument)) {
+            inputPath_ = argument;
+            run_.inputRoot.clear();
+            c_.job.file.inputPath = inputPath_;
+            return IsNonEmptyFile(inputPath_) || Refuse("Error: Invalid input file");
+        }
+        switch (ResolveTypedFolder(argument, run_.programFolder, run_.inputRoot)) {
+            case FolderVerdict::Ok: return true;
+            case FolderVerdict::Incorrect: return Refuse("Error: Incorrect input folder");
+            case FolderVerdict::Invalid: return Refuse("Error: Invalid input folder");
+        }
+        return false;
+    }
+
+    bool TakeOutputFolder() {
+        std::string output = run_.outputFolder;
+        if (output.empty()) {
+            // A file was found relative to the current folder, so its folder
+            // is too: outputs go where the file really is.
+            if (!run_.inputRoot.empty()) output = run_.inputRoot;
+            else output = WithTrailingSlash(RealPath(FolderPart(inputPath_).empty() ? "." : FolderPart(inputPath_)));
+        }
+        Debug("Output: " + output);
+        switch (ResolveTypedFolder(output, run_.programFolder, run_.outputFolder)) {
+            case FolderVerdict::Ok: return true;
+            case FolderVerdict::Incorrect: return Refuse("Error: Incorrect output folder");
+            case FolderVerdict::Invalid: return Refuse("Error: Invalid output folder");
+        }
+        return false;
+    }
+
+    bool TakeConversion() {
+        if (run_.conversion.empty()) run_.conversion = std::string(OutputCatalogue().front().extension);
+        Debug("Conversion: " + run_.conversion);
+        return IsOutputFormat(run_.conversion) || Refuse("Error: Invalid conversion type");
+    }
+
+    // The debug account and the checks are walked from the option table: an
+    // option with a debug label has a line, printed when it concerns this run
+    // (its format is the output format, its feature is switched on), and its
+    // check runs under the same condition.
+    using Section = std::function<bool(const OptionSpec&)>;
+    enum class CheckAfter { Line, Section };
+
+    Section OutputSection() const {
+        return [this](const OptionSpec& o) { return WritesTo(o, settings_, settings_.output); };
+    }
+    Section TransformSection() const {
+        return [this](const OptionSpec& o) {
+            return WritesTo(o, settings_, settings_.transform) || WritesTo(o, settings_, settings_.adjustment);
+        };
+    }
+    Section FrameSection() const {
+        return [this](const OptionSpec& o) { return WritesTo(o, settings_, settings_.frame); };
+    }
+    Section WatermarkSection() const {
+        return [this](const OptionSpec& o) { return WritesTo(o, settings_, settings_.watermark); };
+    }
+    Section NamingSection() const {
+        return [this](const OptionSpec& o) { return WritesTo(o, settings_, settings_.advanced); };
+    }
+
+    bool Concerns(const OptionSpec& option) const {
+        if (option.debugLabel.empty()) return false;
+        if (!option.format.empty() && option.format != run_.conversion) return false;
+        return !option.shownWhen || NumericValue(option.shownWhen, settings_) == option.shownValue;
+    }
+
+    bool Account(const Section& inSection, CheckAfter checkAfter) {
+        const std::span<const OptionSpec> options = OptionTable();
+        std::vector<const OptionSpec*> checks;
+        for (size_t n = 0; n < options.size(); ++n) {
+            const OptionSpec& option = options[n];
+            if (!inSection(option) || !Concerns(option)) continue;
+            std::string line = std::string(option.debugLabel) + ": " + ValueText(option);
+            // An unlabelled option right after a labelled one shares its line:
+            // the unit word after a size ("Width: 50 PERCENT"), the y after
+            // the x of an offset ("Watermark offset (x/y): 4/-6").
+            if (n + 1 < options.size() && options[n + 1].debugLabel.empty() && inSection(options[n + 1])) {
+                const OptionSpec& follower = options[n + 1];
+                line += (follower.kind == OptionKind::Keyword ? " " : "/") + ValueText(follower);
+            }
+            Debug(line);
+            if (option.check == ValueCheck::None) continue;
+            if (checkAfter == CheckAfter::Line && !Check(option)) return false;
+            checks.push_back(&option);
+        }
+        if (checkAfter == CheckAfter::Section)
+            for (const OptionSpec* option : checks)
+                if (!Check(*option)) return false;
+        return true;
+    }
+
+    std::string ValueText(const OptionSpec& option) const {
+        switch (option.kind) {
+            case OptionKind::Text: return *std::get<const std::string*>(option.field.In(settings_));
+            case OptionKind::Keyword:
+                return ValueToWord(option.keywordTable, static_cast<int>(NumericValue(option.field, settings_)),
+                                   run_.conversion);
+            case OptionKind::Fraction: {
+                char text[64];
+                std::snprintf(text, sizeof text, "%.2f", NumericValue(option.field, settings_));
+                return text;
+            }
+            default: return Number(static_cast<int>(NumericValue(option.field, settings_)));
+        }
+    }
+
+    bool Check(const OptionSpec& option) {
+        const double value = NumericValue(option.field, settings_);
+        bool passes = true;
+        switch (option.check) {
+            case ValueCheck::None: break;
+            case ValueCheck::Bpp: passes = IsBppAllowed(option.format, static_cast<int>(value)); break;
+            case ValueCheck::NotZero: passes = value != 0; break;
+            case ValueCheck::Range:
+                // Compared in the field's own precision, so that a gamma of
+                // 0.01 read into a float passes; NaN never does.
+                if (option.kind == OptionKind::Fraction) {
+                    const auto v = static_cast<float>(value);
+                    passes = v >= static_cast<float>(option.checkMin) && v <= static_cast<float>(option.checkMax);
+                } else {
+                    passes = value >= option.checkMin && value <= option.checkMax;
+                }
+                break;
+            case ValueCheck::WatermarkFont:
+                watermark_.emplace();
+                passes = LoadWatermarkResources(settings_, *watermark_);
+                break;
+            case ValueCheck::WatermarkImage: passes = IsNonEmptyFile(settings_.watermark.image); break;
+        }
+        return passes || Refuse("Error: " + std::string(option.checkMessage));
+    }
+
+    int Gather() {
+        if (!run_.inputRoot.empty()) {
+            RunWorkerAndWait(c_.progress, [this] { ImportFolder(c_.inputs, run_.inputRoot, c_.progress); });
+            return c_.progress.Snapshot().resultCount;
+        }
+        const std::string extension = LowerExtensionOf(inputPath_);
+        if (extension == "txt" || extension == "lst") {
+            RunWorkerAndWait(c_.progress, [this] { ImportListFile(c_.inputs, inputPath_, run_.inputRoot, c_.progress); });
+            return c_.progress.Snapshot().resultCount;
+        }
+        return AddInputFile(c_.inputs, inputPath_, run_.inputRoot) ? 1 : 0;
+    }
+
+    int Convert() {
+        const ConversionWork work{settings_, run_, c_.inputs, c_.job, c_.progress, watermark_ ? &*watermark_ : nullptr, {}};
+        RunWorkerAndWait(c_.progress, [&work] { RunConversion(work); });
+        return c_.progress.Snapshot().resultCount;
+    }
+
+    const ConsoleBatchContext& c_;
+    const ConversionSettings& settings_;
+    RunState& run_;
+    const bool quiet_;
+    const bool debug_;
+    std::string inputPath_;
+    // Loaded once before the first file when a text watermark is on;
+    // released when the run ends.
+    std::optional<WatermarkResources> watermark_;
+};
+
+}  // namespace
+
+void RunConsoleBatch(const ConsoleBatchContext& context, bool quiet) { ConsoleBatch(context, quiet).Run(); }
+
+}  // namespace tolvane

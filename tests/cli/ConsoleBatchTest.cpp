@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <filesystem>
+
+#include "settings/ProgramIdentity.h"
+#include "support/ImageFixtures.h"
+#include "support/RunTolvane.h"
+#include "support/TempDir.h"
+
+using namespace tolvane;
+using namespace tolvane::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Banner() {
+    std::string notice = kCopyrightNotice;
+    notice.replace(notice.find("\u00A9"), std::string("\u00A9").size(), "(c)");
+    return {ProductTitle(), notice, kMakerWebAddress, " "};
+}
+
+std::vector<std::string> Join(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+FREE_IMAGE_FORMAT TypeOf(const fs::path& path) { return FreeImage_GetFileType(path.string().c_str(), 0); }
+
+// Files below a folder, relative to it, sorted.
+std::vector<std::string> FilesBelow(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// photos/a.png, photos/b.png and photos/sub/c.png, plus an empty output folder.
+struct PhotoFolder {
+    TempDir dir;
+    std::string in = dir.str() + "photos/";
+    std::string out = dir.str() + "out/";
+    PhotoFolder() {
+        fs::create_directories(dir / "photos" / "sub");
+        fs::create_directories(dir / "out");
+        WriteImage(in + "a.png", 12, 8);
+        WriteImage(in + "b.png", 9, 7);
+        WriteImage(in + "sub/c.png", 5, 5);
+    }
+};
+
+}  // namespace
+
+TEST(ConsoleBatch, FolderToJpgKeepsSubfoldersAndPrintsTheSummary) {
+    PhotoFolder f;
+    RunResult r = RunTolvane({"-i", f.in, "-o", f.out, "-c", "jpg"});
+    EXPECT_EQ(r.out, CrLfLines(Join(Banner(), {"Preparing...", "Importing...", "Import complete, new files added: 3",
+                                               "Converting...", "Conversion complete", "Files converted: 3 of 3"})));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(FilesBelow(f.out), (std::vector<std::string>{"a.jpg", "b.jpg", "sub/c.jpg"}));
+    EXPECT_EQ(TypeOf(f.out + "sub/c.jpg"), FIF_JPEG);
+}
+
+TEST(ConsoleBatch, QuietRunPrintsNothingOnSuccess) {
+    PhotoFolder f;
+    RunResult r = RunTolvane({"-q", "-i", f.in, "-o", f.out, "--no-subfolders", "-c", "png"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(FilesBelow(f.out), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+}
+
+TEST(ConsoleBatch, EachRefusalPrintsItsLineAndConvertsNothing) {
+    PhotoFolder f;
+    WriteFile(f.dir / "empty.png", "");
+    WriteFile(f.dir / "empty-mark.png", "");
+    fs::create_directories(f.dir / "folder.with.dot");
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const std::string in = f.in;
+    for (const Case& c : std::vector<Case>{
+             {{"-i", f.dir.str() + "missing.png"}, "Error: Invalid input file"},
+             {{"-i", f.dir.str() + "empty.png"}, "Error: Invalid input file"},
+             {{"-i", f.dir.str() + "folder.with.dot"}, "Error: Invalid input file"},
+             {{"-i", "../photos"}, "Error: Incorrect input folder"},
+             {{"-i", f.dir.str() + "no-such-folder"}, "Error: Invalid input folder"},
+             {{"-i", in, "-o", "../out"}, "Error: Incorrect output folder"},
+             {{"-i", in, "-o", f.dir.str() + "no-such-folder"}, "Error: Invalid output folder"},
+             {{"-i", in, "-c", "JPG"}, "Error: Invalid conversion type"},
+             {{"-i", in, "-c", "jpeg"}, "Error: Invalid conversion type"},
+             {{"-i", in, "-c", "jpg", "--jpg-bpp=32"}, "Error: Invalid jpg-bpp value"},
+             {{"-i", in, "-c", "png", "--png-bpp=16"}, "Error: Invalid png-bpp value"},
+             {{"-i", in, "--bmp-bpp=2"}, "Error: Invalid bmp-bpp value"},
+             {{"-i", in, "-c", "jpg", "--jpg-quality=0"}, "Error: Invalid jpg-quality value"},
+             {{"-i", in, "-c", "jpg", "--jpg-quality=101"}, "Error: Invalid jpg-quality value"},
+             {{"-i", in, "-c", "webp", "--webp-quality=0"}, "Error: Invalid webp-quality value"},
+             {{"-i", in, "--width=abc"}, "Error: Invalid width value"},
+             {{"-i", in, "--width=20"}, "Error: Invalid height value"},
+             {{"-i", in, "--brightness=101"}, "Error: Invalid brightness value"},
+             {{"-i", in, "--contrast=-101"}, "Error: Invalid contrast value"},
+             {{"-i", in, "--gamma=0.009"}, "Error: Invalid gamma value"},
+             {{"-i", in, "--gamma=10"}, "Error: Invalid gamma value"},
+             {{"-i", in, "--gamma=NaN"}, "Error: Invalid gamma value"},
+             {{"-i", in, "--wm-text=hello", "--wm-font=No Such Face Anywhere"}, "Error: Invalid watermark font"},
+             {{"-i", in, "--wm-font=Arial", "--wm-text=hello", "--wm-font-size=0"}, "Error: Invalid watermark font"},
+             {{"-i", in, "--wm-image=" + f.dir.str() + "missing.png"}, "Error: Invalid watermark image"},
+             {{"-i", in, "--wm-image=" + f.dir.str() + "empty-mark.png"}, "Error: Invalid watermark image"},
+             {{"-i", in, "--wm-image=" + f.dir.str()}, "Error: Invalid watermark image"},
+         }) {
+        std::vector<std::string> args = c.args;
+        if (std::find(args.begin(), args.end(), "-o") == args.end()) args.insert(args.end(), {"-o", f.out});
+        args.push_back("-q");
+        RunResult r = RunTolvane(args);
+        EXPECT_EQ(r.out, CrLfLines({c.error})) << args[1] << " " << args.back();
+        EXPECT_EQ(r.exitCode, 0);
+    }
+    EXPECT_TRUE(FilesBelow(f.out).empty());
+
+    // Not quiet: the error follows the preparing line.
+    RunResult r = RunTolvane({"-i", "../photos"});
+    EXPECT_EQ(r.out, CrLfLines(Join(Banner(), {"Preparing...", "Error: Incorrect input folder"})));
+}
+
+TEST(ConsoleBatch, LimitsThatAreAccepted) {
+    PhotoFolder f;
+    for (const std::vector<std::string>& extra : std::vector<std::vector<std::string>>{
+             {"-c", "jpg", "--jpg-bpp=0", "--jpg-quality=1"},
+             {"-c", "jpg", "--jpg-bpp=8", "--jpg-quality=100"},
+             {"-c", "webp", "--webp-quality=1"},
+             {"--brightness=-100", "--contrast=100", "--gamma=0.01"},
+             {"--gamma=9.99"},
+             {"--wm-text=%filename%", "--wm-font=Arial"},
+             {"--wm-font=No Such Face Anywhere"},  // no text watermark, so the font is not needed
+         }) {
+        std::vector<std::string> args = {"-q", "-i", f.in, "-o", f.out};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(RunTolvane(args).out, "") << extra[1];
+    }
+}
+
+TEST(ConsoleBatch, RelativeInputFolderIsTakenBesideTheProgram) {
+    TempDir program, elsewhere;
+    fs::copy_file(TOLVANE_BINARY, program / "tolvane");
+    fs::permissions(program / "tolvane", fs::perms::owner_all, fs::perm_options::add);
+    fs::create_directories(program / "photos");
+    WriteImage(program / "photos" / "beside-program.png");
+    fs::create_directories(elsewhere / "photos");
+    WriteImage(elsewhere / "photos" / "in-current-folder.png");
+    fs::create_directories(elsewhere / "out");
+
+    RunOptions options;
+    options.binary = (program / "tolvane").string();
+    options.workingDir = elsewhere.str();
+    for (const char* input : {"photos", "./photos", "photos/"}) {
+        RunResult r = RunTolvane({"-q", "-i", input, "-o", elsewhere.str() + "out"}, options);
+        EXPECT_EQ(r.out, "") << input;
+        EXPECT_EQ(FilesBelow(elsewhere / "out"), (std::vector<std::string>{"beside-program.bmp"})) << input;
+        fs::remove(elsewhere / "out" / "beside-program.bmp");
+    }
+    // The output folder is relative to the program too; without -o it is the input folder.
+    fs::create_directories(program / "converted");
+    EXPECT_EQ(RunTolvane({"-q", "-i", "photos", "-o", "converted"}, options).out, "");
+    EXPECT_TRUE(fs::exists(program / "converted" / "beside-program.bmp"));
+    EXPECT_EQ(RunTolvane({"-q", "-i", "photos", "-c", "tga"}, options).out, "");
+    EXPECT_TRUE(fs::exists(program / "photos" / "beside-program.tga"));
+}
+
+TEST(ConsoleBatch, FileAndListInputsWriteBesideTheirFiles) {
+    TempDir dir;
+    fs::create_directories(dir / "sub" / "more");
+    WriteImage(dir / "sub" / "one.png");
+    WriteImage(dir / "sub" / "more" / "two.png");
+    WriteImage(dir / "sub" / "photo.jpg", 8, 6, FIF_JPEG);
+    RunOptions options;
+    options.workingDir = dir.str();
+
+    EXPECT_EQ(RunTolvane({"-q", "-i", "sub/one.png"}, options).out, "");
+    EXPECT_TRUE(fs::exists(dir / "sub" / "one.bmp"));
+
+    WriteFile(dir / "sub" / "list.txt", "\xEF\xBB\xBF" + dir.str() + "sub/one.png\r\n" + dir.str() + "sub/more\r\n");
+    RunResult r = RunTolvane({"-i", "sub/list.txt", "-c", "gif"}, options);
+    EXPECT_EQ(r.out, CrLfLines(Join(Banner(), {"Preparing...", "Importing...", "Import complete, new files added: 2",
+                                               "Converting...", "Conversion complete", "Files converted: 2 of 2"})));
+    // A list has no input folder, so its files keep no subfolders.
+    EXPECT_EQ(TypeOf(dir / "sub" / "one.gif"), FIF_GIF);
+    EXPECT_EQ(TypeOf(dir / "sub" / "two.gif"), FIF_GIF);
+
+    // A single file of another type is not an input.
+    r = RunTolvane({"-i", "sub/photo.jpg"}, options);
+    EXPECT_EQ(r.out, CrLfLines(Join(Banner(), {"Preparing...", "Importing...", "Import complete, new files added: 0",
+                                               "Conversion stopped",
+                                               "No input file(s) found. Please, add valid file(s) and try again!"})));
+}
+
+TEST(ConsoleBatch, FolderWithoutPngFiles) {
+    TempDir dir;
+    WriteImage(dir / "photo.jpg", 8, 6, FIF_JPEG);
+    RunResult r = RunTolvane({"-i", dir.str()});
+    EXPECT_EQ(r.out, CrLfLines(Join(Banner(), {"Preparing...", "Importing...", "Import complete, new files added: 0",
+                                               "Conversion stopped",
+                                               "No input file(s) found. Please, add valid file(s) and try again!"})));
+    r = RunTolvane({"-q", "-i", dir.str()});
+    EXPECT_EQ(r.out, CrLfLines({"Conversion stopped", "No input file(s) found. Please, add valid file(s) and try again!"}));
+}
+
+TEST(ConsoleBatch, QuietWithEveryFileFailingPrintsOnlyTheStop) {
+    TempDir dir;
+    WriteImage(dir / "really-a-jpeg.png", 8, 6, FIF_JPEG);
+    WriteFile(dir / "truncated.png", "\x89PNG\r\n\x1A\n");
+    RunResult r = RunTolvane({"-q", "-i", dir.str()});
+    EXPECT_EQ(r.out, CrLfLines({"Conversion stopped"}));
+    EXPECT_EQ(FilesBelow(dir.path()), (std::vector<std::string>{"really-a-jpeg.png", "truncated.png"}));
+}
+
+TEST(ConsoleBatch, DebugRunPrintsTheAccountAndEveryFile) {
+    PhotoFolder f;
+    WriteImage(f.in + "b.png", 9, 7, FIF_JPEG);  // a JPEG under a png name
+    RunResult r = RunTolvane({"-d", "-i", f.in, "-o", f.out, "-c", "jpg"});
+    EXPECT_EQ(r.out, CrLfLines(Join(Banner(), {
+                                                  "Preparing...",
+                                                  "Input: " + f.in,
+                                                  "Output: " + f.out,
+                                                  "Conversion: jpg",
+                                                  "JPG BPP: 0",
+                                                  "JPG Quality: 95",
+                                                  "JPG Chroma Subsampling: NONE",
+                                                  "JPG Save As: STANDARD",
+                                                  "Flip Horizontal: 0",
+                                                  "Flip Vertical: 0",
+                                                  "Greyscale: 0",
+                                                  "Frame: NONE",
+                                                  "Watermark: NONE",
+                                                  "Filename Mask: %filename%.%ext%",
+                                                  "File Timestamp: CURRENT",
+                                                  "Keep Subfolders: 1",
+                                                  "Importing...",
+                                                  "Import complete, new files added: 3",
+                                                  "Converting...",
+                                                  "Processing: " + f.in + "a.png",
+                                                  "File Format: PNG",
+                                                  "[OK] Saving As: " + f.out + "a.jpg",
+                                                  "Processing: " + f.in + "b.png",
+                                                  "File Format: JPEG/JFIF",
+                                                  "[ERROR] Unable to convert the file!",
+                                                  "Processing: " + f.in + "sub/c.png",
+                                                  "File Format: PNG",
+                                                  "[OK] Saving As: " + f.out + "sub/c.jpg",
+                                                  "Conversion complete",
+                                                  "Files converted: 2 of 3",
+                                              })));
+    EXPECT_EQ(FilesBelow(f.out), (std::vector<std::string>{"a.jpg", "sub/c.jpg"}));
+
+    // Quiet leaves out the progress lines, not the debug ones.
+    r = RunTolvane({"-d", "-q", "-i", f.in + "a.png", "-o", f.out, "-c", "png"});
+    EXPECT_EQ(r.out, CrLfLines({"Input: " + f.in + "a.png", "Output: " + f.out, "Conversion: png", "PNG BPP: 0",
+                                "PNG Compression: NONE", "PNG Interlaced: 0", "Flip Horizontal: 0", "Flip Vertical: 0",
+                                "Greyscale: 0", "Frame: NONE", "Watermark: NONE", "Filename Mask: %filename%.%ext%",
+                                "File Timestamp: CURRENT", "Keep Subfolders: 1", "Processing: " + f.in + "a.png",
+                                "File Format: PNG", "[OK] Saving As: " + f.out + "a.png"}));
+}
+
+TEST(ConsoleBatch, DebugLinesOfSwitchedOnFeatures) {
+    PhotoFolder f;
+    WriteImage(f.dir / "mark.png");
+    RunResult r = RunTolvane({"-d", "-q", "-i", f.in + "a.png", "-o", f.out, "-c", "tiff", "--tiff-compression=lzw",
+                              "--tiff-color-mode=cmyk", "--rotation=90", "--rotation-type=advanced",
+                              "--rotation-back-color=FF8000", "--width=50", "--width-unit=percent", "--height=40",
+                              "--keep-aspect-ratio", "--resize-algorithm=lanczos", "--flip-vertical", "--brightness=-5",
+                              "--gamma=1.5", "--invert", "--greyscale", "--threshold=128", "--dither=bayer8",
+                              "--fr-solid-left=3", "--fr-solid-top-color=00FF00", "--fr-solid-opacity=128",
+                              "--wm-image=" + f.dir.str() + "mark.png", "--wm-image-position=topleft",
+                              "--wm-image-x-offset=4", "--wm-image-y-offset=-6", "--file-timestamp=custom",
+                              "--file-timestamp-custom=1700000000", "--no-subfolders", "--filename-mask=%n%_x.%ext%"});
+    EXPECT_EQ(r.out, CrLfLines({
+                         "Input: " + f.in + "a.png",
+                         "Output: " + f.out,
+                         "Conversion: tiff",
+                         "TIFF BPP: 0",
+                         "TIFF Compression: LZW",
+                         "TIFF Color Mode: CMYK",
+                         "Image Rotation Type: ADVANCED",
+                         "Image Rotation: 90",
+                         "Image Rotation Back Color: FF8000",
+                         "Width: 50 PERCENT",
+                         "Height: 40 PIXELS",
+                         "Keep Aspect Ratio: 1",
+                         "Image Resize Type: ALLIMAGES",
+                         "Image Resize Algorithm: LANCZOS",
+                         "Flip Horizontal: 0",
+                         "Flip Vertical: 1",
+                         "Brightness: -5",
+                         "Contrast: 0",
+                         "Gamma: 1.50",
+                         "Invert: 1",
+                         "Greyscale: 1",
+                         "Image Threshold: 128",
+                         "Image Dithering Algorithm: BAYER8",
+                         "Frame: SOLID",
+                         "Frame left: 3",
+                         "Frame right: 0",
+                         "Frame top: 0",
+                         "Frame bottom: 0",
+                         "Frame left color: 000000",
+                         "Frame right color: 000000",
+                         "Frame top color: 00FF00",
+                         "Frame bottom color: 000000",
+                         "Frame opacity: 128",
+                         "Watermark: IMAGE",
+                         "Watermark image: " + f.dir.str() + "mark.png",
+                         "Watermark greyscale: 0",
+                         "Watermark opacity: 255",
+                         "Watermark boundary: IMAGE",
+                         "Watermark position: TOPLEFT",
+                         "Watermark offset (x/y): 4/-6",
+                         "Watermark rotation: 0",
+                         "Watermark size/mode: FIXED",
+                         "Filename Mask: %n%_x.%ext%",
+                         "File Timestamp: CUSTOM",
+                         "Custom Timestamp: 1700000000",
+                         "Keep Subfolders: 0",
+                         "Processing: " + f.in + "a.png",
+                         "File Format: PNG",
+                         "[OK] Saving As: " + f.out + "00001_x.tiff",
+                     }));
+}
+
+TEST(ConsoleBatch, DebugLinesOfATextWatermark) {
+    PhotoFolder f;
+    RunResult r = RunTolvane({"-d", "-q", "-i", f.in + "a.png", "-o", f.out, "-c", "png", "--wm-text=Hi there"});
+    const std::string block = CrLfLines({
+        "Frame: NONE",
+        "Watermark: TEXT",
+        "Watermark text: Hi there",
+        "Watermark font: Arial",
+        "Watermark font size: 14",
+        "Watermark font leading: 0",
+        "Watermark font color: FFFFFF",
+        "Watermark font style: REGULAR",
+        "Watermark font effect: NONE",
+        "Watermark text antialiasing: 0",
+        "Watermark text alignment: LEFT",
+        "Watermark text padding: 0",
+        "Watermark text opacity: 255",
+        "Watermark background color: 000000",
+        "Watermark background opacity: 1",
+        "Watermark boundary: IMAGE",
+        "Watermark position: BOTTOMRIGHT",
+        "Watermark offset (x/y): 10/10",
+        "Watermark rotation: 0",
+        "Watermark size/mode: FIXED",
+        "Filename Mask: %filename%.%ext%",
+    });
+    EXPECT_NE(r.out.find(block), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[OK] Saving As: " + f.out + "a.png\r\n"), std::string::npos) << r.out;
+}
+
+TEST(ConsoleBatch, NonAsciiPathsEndToEnd) {
+    TempDir dir;
+    const fs::path folder = dir / "Фото 写真";
+    fs::create_directories(folder / "ünter");
+    WriteImage(folder / "naïve ☃.png");
+    WriteImage(folder / "ünter" / "ß.png");
+    RunResult r = RunTolvane({"-q", "-d", "-i", folder.string(), "-c", "webp"});
+    EXPECT_NE(r.out.find("Processing: " + folder.string() + "/naïve ☃.png\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[OK] Saving As: " + folder.string() + "/ünter/ß.webp\r\n"), std::string::npos) << r.out;
+    EXPECT_EQ(TypeOf(folder / "naïve ☃.webp"), FIF_WEBP);
+    EXPECT_EQ(TypeOf(folder / "ünter" / "ß.webp"), FIF_WEBP);
+}
+
+TEST(ConsoleBatch, SecondFileCorruptKeepsTheNumbering) {
+    TempDir dir;
+    fs::create_directories(dir / "in");
+    WriteImage(dir / "in" / "1.png");
+    WriteFile(dir / "in" / "2.png", "\x89PNG\r\n\x1A\nbroken");
+    WriteImage(dir / "in" / "3.png");
+    RunResult r = RunTolvane({"-i", dir.str() + "in", "-o", dir.str(), "--filename-mask=%n%.%ext%"});
+    EXPECT_NE(r.out.find("Files converted: 2 of 3\r\n"), std::string::npos) << r.out;
+    EXPECT_EQ(FilesBelow(dir.path()),
+              (std::vector<std::string>{"00001.bmp", "00002.bmp", "in/1.png", "in/2.png", "in/3.png"}));
+}

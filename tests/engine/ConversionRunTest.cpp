@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <filesystem>
+
+#include "engine/ConversionRun.h"
+#include "support/ImageFixtures.h"
+#include "support/TempDir.h"
+
+using namespace tolvane;
+using namespace tolvane::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A debug console run of the files named, into `out/` with the given mask.
+struct DebugRun {
+    TempDir dir;
+    ConversionSettings settings;
+    RunState run;
+    InputFileSet files;
+    ConversionJob job;
+    ProgressState progress;
+    std::vector<std::string> lines;
+    std::function<void(const std::string&)> onLine;
+
+    explicit DebugRun(const std::string& mask) {
+        settings.SetDefaults(DefaultsVariant::Console);
+        settings.advanced.filenameMask = mask;
+        fs::create_directories(dir / "out");
+        run.outputFolder = dir.str() + "out/";
+        run.conversion = "bmp";
+        run.consoleMode = true;
+        run.runMode = "DEBUG";
+        ResetJob(job);
+    }
+
+    std::string Add(const std::string& name) {
+        const std::string path = dir.str() + name;
+        files.Insert(path, "");
+        return path;
+    }
+
+    ProgressSnapshot Convert() {
+        EXPECT_TRUE(PrepareRunChoices(job.choices, settings, run));
+        const ConversionWork work{settings, run, files, job, progress, nullptr, [this](std::string_view line) {
+                                      lines.emplace_back(line);
+                                      if (onLine) onLine(lines.back());
+                                  }};
+        RunWorkerAndWait(progress, [&work] { RunConversion(work); });
+        return progress.Snapshot();
+    }
+};
+
+unsigned WidthOf(const std::string& path) {
+    FIBITMAP* bitmap = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), FIF_LOAD_NOPIXELS);
+    const unsigned width = bitmap ? FreeImage_GetWidth(bitmap) : 0;
+    if (bitmap) FreeImage_Unload(bitmap);
+    return width;
+}
+
+}  // namespace
+
+TEST(ConversionRun, FailedFileIsSkippedAndNotNumbered) {
+    DebugRun r("%n%.%ext%");
+    const std::string first = r.Add("1.png"), second = r.Add("2.png"), third = r.Add("3.png");
+    WriteImage(first, 4, 4);
+    WriteFile(second, "\x89PNG\r\n\x1A\n but nothing more");
+    WriteImage(third, 7, 5);
+
+    const ProgressSnapshot result = r.Convert();
+
+    EXPECT_EQ(result.resultCount, 2);
+    EXPECT_EQ(result.index, 3);
+    EXPECT_EQ(result.currentFile, third);
+    EXPECT_EQ(result.lastDuration, 0);  // what the third file published after the failure
+    EXPECT_EQ(WidthOf(r.dir.str() + "out/00001.bmp"), 4u);
+    EXPECT_EQ(WidthOf(r.dir.str() + "out/00002.bmp"), 7u);
+    EXPECT_EQ(r.job.counters.sequenceNumber, 3);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{
+                           "Processing: " + first, "File Format: PNG", "[OK] Saving As: " + r.dir.str() + "out/00001.bmp",
+                           "Processing: " + second, "File Format: PNG", "[ERROR] Unable to convert the file!",
+                           "Processing: " + third, "File Format: PNG", "[OK] Saving As: " + r.dir.str() + "out/00002.bmp"}));
+}
+
+TEST(ConversionRun, QuickSuccessPublishesASecond) {
+    DebugRun r("%filename%.%ext%");
+    WriteImage(r.Add("a.png"));
+    WriteImage(r.Add("b.png"));
+    r.run.runMode.clear();
+    const ProgressSnapshot result = r.Convert();
+    EXPECT_EQ(result.resultCount, 2);
+    EXPECT_GE(result.lastDuration, 1000);
+    EXPECT_TRUE(r.lines.empty());  // no debug lines outside a debug run
+}
+
+TEST(ConversionRun, StopFinishesTheFileInProgress) {
+    DebugRun r("%filename%.%ext%");
+    std::vector<std::string> paths;
+    for (const char* name : {"1.png", "2.png", "3.png", "4.png", "5.png"}) {
+        paths.push_back(r.Add(name));
+        WriteImage(paths.back());
+    }
+    r.onLine = [&](const std::string& line) {
+        if (line == "Processing: " + paths[1]) r.progress.keepRunning = false;
+    };
+    const ProgressSnapshot result = r.Convert();
+    EXPECT_EQ(result.resultCount, 2);
+    EXPECT_EQ(result.index, 2);
+    EXPECT_TRUE(fs::exists(r.dir / "out" / "2.bmp"));
+    EXPECT_FALSE(fs::exists(r.dir / "out" / "3.bmp"));
+}
+
+TEST(ConversionRun, EmptySetEndsAtOnce) {
+    DebugRun r("%filename%.%ext%");
+    const ProgressSnapshot result = r.Convert();
+    EXPECT_EQ(result.resultCount, 0);
+    EXPECT_EQ(result.index, 0);
+    EXPECT_TRUE(r.lines.empty());
+}
