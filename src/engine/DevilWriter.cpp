@@ -1,6 +1,7 @@
 #include <IL/il.h>
 #include <IL/ilu.h>
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -23,6 +24,26 @@ std::unique_lock<std::mutex> LockDevil() {
         iluInit();
     });
     return lock;
+}
+
+// DevIL opens files itself and ignores write errors. Its output is routed
+// through these into the pending file's stream instead, whose errors the
+// pending file checks when it closes. Only used under the DevIL lock.
+FILE*& DevilTarget() {
+    static FILE* target = nullptr;
+    return target;
+}
+ILHANDLE ILAPIENTRY OpenTarget(ILconst_string) { return DevilTarget(); }
+void ILAPIENTRY CloseTarget(ILHANDLE) {}
+ILint ILAPIENTRY PutTarget(ILubyte value, ILHANDLE handle) {
+    return std::fputc(value, static_cast<FILE*>(handle)) == EOF ? IL_EOF : value;
+}
+ILint ILAPIENTRY SeekTarget(ILHANDLE handle, ILint offset, ILint origin) {
+    return std::fseek(static_cast<FILE*>(handle), offset, origin);
+}
+ILint ILAPIENTRY TellTarget(ILHANDLE handle) { return static_cast<ILint>(std::ftell(static_cast<FILE*>(handle))); }
+ILint ILAPIENTRY WriteTarget(const void* data, ILuint size, ILuint count, ILHANDLE handle) {
+    return static_cast<ILint>(std::fwrite(data, size, count, static_cast<FILE*>(handle)));
 }
 
 struct DevilImage {
@@ -58,9 +79,13 @@ bool WriteWithDevil(FIBITMAP* bitmap, int devilType, PendingFile& pending) {
     if (!ilTexImage(width, height, depth, static_cast<ILubyte>(channels), format, IL_UNSIGNED_BYTE, buffer.get()))
         return false;
     if (devilType == IL_DDS && !iluBuildMipmaps()) return false;
-    if (!pending.Close()) return false;
+    DevilTarget() = pending.stream();
+    ilSetWrite(OpenTarget, CloseTarget, PutTarget, SeekTarget, TellTarget, WriteTarget);
     ilEnable(IL_FILE_OVERWRITE);
-    return ilSave(static_cast<ILenum>(devilType), pending.path().c_str()) != IL_FALSE;
+    const bool saved = ilSave(static_cast<ILenum>(devilType), pending.path().c_str()) != IL_FALSE;
+    ilResetWrite();
+    DevilTarget() = nullptr;
+    return saved && !std::ferror(pending.stream());
 }
 
 }  // namespace tolvane

@@ -20,8 +20,7 @@ namespace tolvane {
 bool WriteWithFreeImage(FIBITMAP* bitmap, int formatCode, int flags, FILE* stream);
 
 // psd, pcx and dds (a DevIL image type) from a 24- or 32-bit bitmap; dds gets
-// mipmaps. DevIL writes only by path, so it writes the pending file's path
-// (the file is closed first). DevIL is used by one thread at a time.
+// mipmaps. DevIL is used by one thread at a time.
 bool WriteWithDevil(FIBITMAP* bitmap, int devilType, PendingFile& pending);
 
 // An 8-bit BMP whose colour table holds only the colours up to the highest
