@@ -6,6 +6,7 @@
 #include "engine/Geometry.h"
 #include "engine/ImageWriters.h"
 #include "engine/OutputNaming.h"
+#include "engine/PngPrecheck.h"
 
 namespace tolvane {
 
@@ -21,7 +22,10 @@ bool KeepsTransparency(const std::string& extension) {
     return false;
 }
 
+// The decoder trusts what the file declares; a file refused beforehand fails
+// like any file that does not load.
 Bitmap Load(const std::string& path) {
+    if (PrecheckPngFile(path) != PngVerdict::Accepted) return Bitmap();
     return Bitmap(FreeImage_Load(FIF_PNG, path.c_str(), PNG_DEFAULT));
 }
 
