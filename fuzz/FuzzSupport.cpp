@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace tolvane::fuzz {
@@ -13,6 +14,11 @@ std::string Input::Text(size_t limit) {
     data_ += length;
     size_ -= length;
     return text;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 ScratchFolder::ScratchFolder() {

@@ -33,6 +33,7 @@
 namespace tolvane::fuzz {
 
 int FuzzPng(const uint8_t* data, size_t size);
+int FuzzConversion(const uint8_t* data, size_t size);
 int FuzzSettings(const uint8_t* data, size_t size);
 int FuzzCommandLine(const uint8_t* data, size_t size);
 int FuzzLanguageFile(const uint8_t* data, size_t size);
@@ -62,6 +63,8 @@ private:
     const uint8_t* data_;
     size_t size_;
 };
+
+std::string ReadWholeFile(const std::string& path);
 
 // A private folder for the files a target needs, removed with its contents.
 class ScratchFolder {

@@ -17,6 +17,7 @@ struct Target {
 
 const Target kTargets[] = {
     {"png", fuzz::FuzzPng},
+    {"conversion", fuzz::FuzzConversion},
     {"settings", fuzz::FuzzSettings},
     {"command_line", fuzz::FuzzCommandLine},
     {"language_file", fuzz::FuzzLanguageFile},
