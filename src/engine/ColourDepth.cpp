@@ -33,8 +33,12 @@ Bitmap ToSixteenBits(Bitmap bitmap, const std::string& extension) {
 
 }  // namespace
 
+int32_t ChooseOutputBpp(const RunChoices& choices, int32_t sourceBpp) {
+    return choices.automaticDepth ? NearestAllowedBpp(choices.conversion, sourceBpp) : choices.bppSetting;
+}
+
 Bitmap ApplyColourDepth(Bitmap bitmap, const RunChoices& choices, ConversionFile& file) {
-    if (choices.automaticDepth) file.outputBpp = NearestAllowedBpp(choices.conversion, file.sourceBpp);
+    if (choices.automaticDepth) file.outputBpp = ChooseOutputBpp(choices, file.sourceBpp);
     if (!bitmap) return bitmap;
     if (static_cast<int32_t>(FreeImage_GetBPP(bitmap.get())) == file.outputBpp) return bitmap;
     switch (file.outputBpp) {

@@ -7,6 +7,10 @@
 
 namespace tolvane {
 
+// The depth a file is written at: the run's setting, or when that is
+// automatic, the format's allowed depth nearest to the depth loaded.
+int32_t ChooseOutputBpp(const RunChoices& choices, int32_t sourceBpp);
+
 // When the run's depth is automatic, first sets `file.outputBpp` to the
 // format's allowed depth nearest to the depth the file had when loaded.
 // A depth the step cannot make gives an empty bitmap.

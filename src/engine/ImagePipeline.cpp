@@ -90,11 +90,13 @@ Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job,
     bitmap = ApplyThreshold(std::move(bitmap), settings.adjustment);
     bitmap = ApplyDither(std::move(bitmap), settings.adjustment);
     bitmap = ApplyFrame(std::move(bitmap), settings.frame, width, height);
-    bitmap = ApplyWatermark(std::move(bitmap), settings, watermark, MakeTokenExpander(job, file), width, height);
-    bitmap = ApplyColourDepth(std::move(bitmap), job.choices, file);
+    // The final size and depth are known from here on, so a watermark text
+    // shows this file's values, the ones its name gets.
     file.finalWidth = width;
     file.finalHeight = height;
-    return bitmap;
+    file.outputBpp = ChooseOutputBpp(job.choices, file.sourceBpp);
+    bitmap = ApplyWatermark(std::move(bitmap), settings, watermark, MakeTokenExpander(job, file), width, height);
+    return ApplyColourDepth(std::move(bitmap), job.choices, file);
 }
 
 bool WriteTemporaryOutput(FIBITMAP* bitmap, const ConversionSettings& settings, const ConversionJob& job,

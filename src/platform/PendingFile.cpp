@@ -67,7 +67,12 @@ bool PendingFile::Close() {
 }
 
 bool PendingFile::CommitTo(const std::string& target) {
-    if (!Close() || ::rename(path_.c_str(), target.c_str()) != 0) {
+    // A file that is replaced keeps its permissions (a private file stays private).
+    struct stat existing{};
+    if (!Close() ||
+        (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+         ::chmod(path_.c_str(), existing.st_mode & 07777) != 0) ||
+        ::rename(path_.c_str(), target.c_str()) != 0) {
         Discard();
         return false;
     }

@@ -31,8 +31,9 @@ public:
     bool Write(std::string_view bytes);
     // Flushes and closes the file; false when anything written was lost.
     bool Close();
-    // Closes the file if still open and renames it over `target`. On failure
-    // the temporary file is removed and `target` is left as it was.
+    // Closes the file if still open and renames it over `target`, which keeps
+    // its permissions. On failure the temporary file is removed and `target`
+    // is left as it was.
     bool CommitTo(const std::string& target);
     // Removes the temporary file.
     void Discard();

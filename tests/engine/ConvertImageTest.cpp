@@ -297,3 +297,17 @@ TEST(ConvertImage, ImpossibleDepthFailsWithoutTouchingTheOutput) {
     EXPECT_EQ(ReadFile(input), before);
     EXPECT_EQ(CountEntries(dir.path()), 1u);
 }
+
+TEST(ConvertImage, ReplacingAFileKeepsItsPermissions) {
+    TempDir dir;
+    const std::string input = (dir / "x.png").string();
+    ASSERT_TRUE(SavePng(MakeFixture(Fixture::Rgb24), input));
+    const std::string output = (dir / "x.bmp").string();
+    WriteFile(output, "old");
+    std::filesystem::permissions(output, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    Conversion conversion(input, dir.str(), "bmp");
+    ASSERT_TRUE(conversion.Convert());
+    EXPECT_NE(ReadFile(output), "old");
+    EXPECT_EQ(std::filesystem::status(output).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
