@@ -179,6 +179,31 @@ Image BuildPicture(const WatermarkSettings& s) {
     return canvas;
 }
 
+void UnpremultiplyAlpha(FIBITMAP* bitmap) {
+    const unsigned width = FreeImage_GetWidth(bitmap), height = FreeImage_GetHeight(bitmap);
+    for (unsigned y = 0; y < height; ++y) {
+        BYTE* pixel = FreeImage_GetScanLine(bitmap, static_cast<int>(y));
+        for (unsigned x = 0; x < width; ++x, pixel += 4) {
+            const unsigned alpha = pixel[FI_RGBA_ALPHA];
+            if (alpha == 255) continue;
+            for (int channel : {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE})
+                pixel[channel] = alpha == 0 ? 0 : static_cast<BYTE>(std::min(255u, (pixel[channel] * 255u + alpha / 2) / alpha));
+        }
+    }
+}
+
+// Turns by FreeImage's rule for the angle. Between quarter turns FreeImage
+// interpolates each channel on its own; doing that on premultiplied colours
+// keeps the colour of transparent pixels from showing as dark seams along
+// anti-aliased edges.
+Bitmap Turn(Bitmap mark, int angle) {
+    const bool interpolated = angle % 90 != 0 && FreeImage_GetBPP(mark.get()) == 32;
+    if (interpolated && !FreeImage_PreMultiplyWithAlpha(mark.get())) return {};
+    Bitmap turned(FreeImage_Rotate(mark.get(), static_cast<double>(angle), nullptr));
+    if (turned && interpolated) UnpremultiplyAlpha(turned.get());
+    return turned;
+}
+
 // Anchor of a w x h watermark inside an area of aw x ah; a centred axis
 // ignores its offset.
 void Anchor(int position, int aw, int ah, int w, int h, int xOffset, int yOffset, int& x, int& y) {
@@ -200,7 +225,7 @@ void Anchor(int position, int aw, int ah, int w, int h, int xOffset, int yOffset
 
 Bitmap PlaceAndBlend(Bitmap image, Bitmap mark, const Placement& p, const FrameSettings& frame) {
     if (p.rotation > 0 && p.rotation < 360) {
-        mark = Bitmap(FreeImage_Rotate(mark.get(), static_cast<double>(p.rotation), nullptr));
+        mark = Turn(std::move(mark), p.rotation);
         if (!mark) return image;
     }
 

@@ -379,3 +379,20 @@ TEST_F(TextWatermark, FilesStampedAtOnceShareTheFont) {
     for (std::thread& worker : workers) worker.join();
     EXPECT_EQ(same.load(), 30);
 }
+
+TEST_F(TextWatermark, TurnedTextHasNoDarkSeams) {
+    // White anti-aliased text on a clear block over a white image: turning it
+    // must not bring the colour of the clear pixels into the glyph edges.
+    settings.watermark.textAntialiasing = 1;
+    settings.watermark.backOpacity = 0;
+    settings.watermark.fontSize = 24;
+    ASSERT_TRUE(LoadWatermarkResources(settings, resources));
+    for (int rotation : {15, 90, 200}) {
+        settings.watermark.textRotation = rotation;
+        Bitmap out = ApplyWatermark(test::SolidBitmap(300, 200, 24, kWhite), settings, &resources, expand, 300, 200);
+        int darkest = 255;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) darkest = std::min(darkest, PixelAt(out.get(), x, y).r);
+        EXPECT_GE(darkest, 250) << rotation;
+    }
+}
