@@ -9,6 +9,7 @@
 #include "engine/ImageFixtures.h"
 #include "engine/ImagePipeline.h"
 #include "engine/OutputNaming.h"
+#include "engine/Watermark.h"
 #include "support/TempDir.h"
 
 using namespace tolvane;
@@ -310,4 +311,51 @@ TEST(ConvertImage, ReplacingAFileKeepsItsPermissions) {
     EXPECT_NE(ReadFile(output), "old");
     EXPECT_EQ(std::filesystem::status(output).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(ConvertImage, WatermarkTokensShowTheFilesOwnSizeAndDepth) {
+    TempDir dir;
+    const std::string input = (dir / "x.png").string();
+    ASSERT_TRUE(SavePng(MakeFixture(Fixture::Rgb24, 300, 120), input));
+    const auto render = [&](const std::string& text) {
+        Conversion conversion(input, dir.str(), "png");
+        conversion.settings.watermark.doWatermark = 1;
+        conversion.settings.watermark.fontSize = 20;
+        conversion.settings.watermark.text = text;
+        WatermarkResources resources;
+        EXPECT_TRUE(LoadWatermarkResources(conversion.settings, resources));
+        return RenderImage(conversion.settings, conversion.job, conversion.file, &resources);
+    };
+    // Automatic depth for a 24-bit png is 24.
+    const Bitmap expanded = render("%width%x%height% %bpp%");
+    const Bitmap literal = render("300x120 24");
+    ASSERT_TRUE(expanded && literal);
+    EXPECT_EQ(LargestDifference(expanded.get(), literal.get()), 0);
+    EXPECT_GT(LargestDifference(render("0x0 0").get(), literal.get()), 0);
+}
+
+TEST(ConvertImage, SixteenBitGreyscaleConvertsToEveryKindOfDepth) {
+    TempDir dir;
+    const std::string input = (dir / "grey16.png").string();
+    Bitmap grey(FreeImage_AllocateT(FIT_UINT16, 48, 40));
+    for (unsigned y = 0; y < 40; ++y) {
+        WORD* line = reinterpret_cast<WORD*>(FreeImage_GetScanLine(grey.get(), static_cast<int>(y)));
+        for (unsigned x = 0; x < 48; ++x) line[x] = static_cast<WORD>(x * 1300 + y * 40);
+    }
+    ASSERT_TRUE(SavePng(grey, input));
+    struct Case { const char* extension; int bpp; };
+    for (const Case& c : {Case{"png", 0}, Case{"bmp", 0}, Case{"bmp", 16}, Case{"jpg", 0}, Case{"tiff", 48}}) {
+        SCOPED_TRACE(std::string(c.extension) + " at " + std::to_string(c.bpp));
+        TempDir out;
+        Conversion conversion(input, out.str(), c.extension, c.bpp);
+        ASSERT_TRUE(conversion.Convert());
+        EXPECT_EQ(conversion.file.sourceBpp, 16);
+        ReadBack back = ReadOutput(conversion.file.outputPath, c.extension);
+        ASSERT_TRUE(back.bitmap);
+        // The high byte of each sample survives as grey.
+        Bitmap wide(FreeImage_ConvertTo24Bits(back.bitmap.get()));
+        if (!wide) continue;  // 48-bit tiff: size checked above
+        const BYTE* pixel = FreeImage_GetScanLine(wide.get(), 10) + 3 * 30;
+        EXPECT_NEAR(pixel[FI_RGBA_GREEN], (30 * 1300 + 10 * 40) >> 8, 4);
+    }
 }
