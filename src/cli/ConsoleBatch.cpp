@@ -88,13 +88,13 @@ public:
         Progress(Message("General", "Preparing"));
         Debug("Input: " + run_.inputRoot);
         if (!TakeInput() || !TakeOutputFolder() || !TakeConversion()) return;
-        if (!Account(OutputSection(), CheckAfter::Section)) return;
-        if (!Account(TransformSection(), CheckAfter::Line)) return;
+        if (!Account(InGroups(settings_.output), CheckAfter::Section)) return;
+        if (!Account(InGroups(settings_.transform, settings_.adjustment), CheckAfter::Line)) return;
         Debug("Frame: " + ValueToWord(kFrameType, settings_.frame.doFrame));
-        if (!Account(FrameSection(), CheckAfter::Section)) return;
+        if (!Account(InGroups(settings_.frame), CheckAfter::Section)) return;
         Debug("Watermark: " + ValueToWord(kWatermarkType, settings_.watermark.doWatermark));
-        if (!Account(WatermarkSection(), CheckAfter::Section)) return;
-        Account(NamingSection(), CheckAfter::Section);
+        if (!Account(InGroups(settings_.watermark), CheckAfter::Section)) return;
+        Account(InGroups(settings_.advanced), CheckAfter::Section);
         if (!PrepareRunChoices(c_.job.choices, settings_, run_)) {
             Refuse("Error: Invalid conversion type");
             return;
@@ -178,22 +178,10 @@ private:
     using Section = std::function<bool(const OptionSpec&)>;
     enum class CheckAfter { Line, Section };
 
-    Section OutputSection() const {
-        return [this](const OptionSpec& o) { return WritesTo(o, settings_, settings_.output); };
-    }
-    Section TransformSection() const {
-        return [this](const OptionSpec& o) {
-            return WritesTo(o, settings_, settings_.transform) || WritesTo(o, settings_, settings_.adjustment);
-        };
-    }
-    Section FrameSection() const {
-        return [this](const OptionSpec& o) { return WritesTo(o, settings_, settings_.frame); };
-    }
-    Section WatermarkSection() const {
-        return [this](const OptionSpec& o) { return WritesTo(o, settings_, settings_.watermark); };
-    }
-    Section NamingSection() const {
-        return [this](const OptionSpec& o) { return WritesTo(o, settings_, settings_.advanced); };
+    // Options that write to any of the given settings groups.
+    template <typename... Groups>
+    Section InGroups(const Groups&... groups) const {
+        return [this, &groups...](const OptionSpec& o) { return (WritesTo(o, settings_, groups) || ...); };
     }
 
     bool Concerns(const OptionSpec& option) const {
@@ -214,7 +202,8 @@ private:
             // the x of an offset ("Watermark offset (x/y): 4/-6").
             if (n + 1 < options.size() && options[n + 1].debugLabel.empty() && inSection(options[n + 1])) {
                 const OptionSpec& follower = options[n + 1];
-                line += (follower.kind == OptionKind::Keyword ? " " : "/") + ValueText(follower);
+                line += follower.kind == OptionKind::Keyword ? ' ' : '/';
+                line += ValueText(follower);
             }
             Debug(line);
             if (option.check == ValueCheck::None) continue;
