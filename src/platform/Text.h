@@ -9,7 +9,7 @@ namespace tolvane {
 
 std::string UpperCaseUtf8(std::string_view text);
 std::string LowerCaseUtf8(std::string_view text);
-// Without leading and trailing space characters (only , not tabs).
+// Without leading and trailing blanks (the space character only, not tabs).
 std::string TrimSpaces(std::string_view text);
 // For ordering by UTF-16 code units; invalid UTF-8 bytes become U+FFFD.
 std::u16string Utf16FromUtf8(std::string_view text);
