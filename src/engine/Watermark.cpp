@@ -1,6 +1,7 @@
 #include "engine/Watermark.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ using drawing::Image;
 using drawing::TextRendering;
 
 constexpr int kMinimumLineExtent = 10;
+constexpr int kLargestBlock = 32767;
 constexpr std::string_view kLineBreak = "%eol%";
 
 // Where and how the watermark goes: the text or the picture settings.
@@ -33,6 +35,31 @@ Placement TextPlacement(const WatermarkSettings& s) {
 
 Placement PicturePlacement(const WatermarkSettings& s) {
     return {s.imagePosition, s.imageXOffset, s.imageYOffset, s.imageBoundary, s.imageRotation};
+}
+
+bool Turns(int rotation) { return rotation > 0 && rotation < 360; }
+
+// The part of the image a watermark is placed in: the whole image, or the
+// inside of the frame.
+struct Area {
+    int width = 0, height = 0, x = 0, y = 0;
+};
+
+Area AvailableArea(const Placement& p, const FrameSettings& frame, int width, int height) {
+    if (frame.doFrame == 0 || p.boundary != 1) return {width, height, 0, 0};
+    const FrameSides sides = FitFrameSides(frame, width, height);
+    return {width - sides.left - sides.right, height - sides.top - sides.bottom, sides.left, sides.top};
+}
+
+// How much of an unturned watermark can show: the offsets act as margins and
+// the top-left part is kept. A turned one is cut only after turning.
+struct Visible {
+    long long width = LLONG_MAX, height = LLONG_MAX;
+};
+
+Visible VisiblePart(const Placement& p, const Area& area) {
+    if (Turns(p.rotation)) return {};
+    return {area.width - static_cast<long long>(p.xOffset), area.height - static_cast<long long>(p.yOffset)};
 }
 
 bool IsLineBreakAt(const std::string& text, size_t at) {
@@ -61,14 +88,22 @@ struct TextLayout {
     std::vector<int> lineWidths;  // plain widths
     int blockWidth = 0;
     int blockHeight = 0;
+    // What gets drawn: the top-left part of the block that can show.
+    int drawnWidth = 0;
+    int drawnHeight = 0;
     int lineStep = 0;
     int padding = 0;
 };
 
-TextLayout LayOutText(const WatermarkSettings& s, const drawing::Font& font, const std::string& text) {
+TextLayout LayOutText(const WatermarkSettings& s, const drawing::Font& font, const std::string& text,
+                      const Visible& visible) {
     TextLayout layout;
     layout.lines = SplitLines(text);
-    layout.padding = std::max(s.textPadding, 0);
+    // No drawing is larger than kLargestBlock on a side, so clamping keeps the
+    // arithmetic below from overflowing without changing any block that can
+    // be drawn.
+    layout.padding = std::clamp(s.textPadding, 0, kLargestBlock);
+    const int leading = std::clamp(s.fontLeading, -kLargestBlock, kLargestBlock);
     int textWidth = 0, textHeight = 0;
     if (layout.lines.size() == 1) {
         const drawing::TextExtent extent = drawing::MeasureText(font, TextRendering::Plain, layout.lines[0]);
@@ -84,12 +119,19 @@ TextLayout LayOutText(const WatermarkSettings& s, const drawing::Font& font, con
             textWidth = std::max(textWidth, static_cast<int>(extent.width));
             lineHeight = std::max(lineHeight, static_cast<int>(extent.height));
         }
-        layout.lineStep = lineHeight + s.fontLeading;
-        textHeight = lineHeight + static_cast<int>(layout.lines.size() - 1) * layout.lineStep;
+        layout.lineStep = lineHeight + leading;
+        const long long height = lineHeight + static_cast<long long>(layout.lines.size() - 1) * layout.lineStep;
+        textHeight = static_cast<int>(std::clamp(height, -4LL * kLargestBlock, 4LL * kLargestBlock));
     }
     layout.blockWidth = textWidth + 2 * layout.padding;
     layout.blockHeight = textHeight + 2 * layout.padding;
+    layout.drawnWidth = static_cast<int>(std::min<long long>(layout.blockWidth, visible.width));
+    layout.drawnHeight = static_cast<int>(std::min<long long>(layout.blockHeight, visible.height));
     return layout;
+}
+
+double LineTop(const TextLayout& layout, size_t line) {
+    return layout.padding + static_cast<double>(line) * layout.lineStep;
 }
 
 // Left edge of a line of `lineWidth` pixels in a multi-line block.
@@ -103,7 +145,7 @@ int AlignedX(int alignment, int blockWidth, int lineWidth, int padding) {
 }
 
 Image DrawPlainBlock(const WatermarkSettings& s, const drawing::Font& font, const TextLayout& layout) {
-    Image block = Image::Create(layout.blockWidth, layout.blockHeight);
+    Image block = Image::Create(layout.drawnWidth, layout.drawnHeight);
     drawing::Canvas canvas(block);
     if (!canvas.ok()) return {};
     const drawing::Rgba ink = ColourOf(s.fontColor, s.textOpacity);
@@ -118,14 +160,15 @@ Image DrawPlainBlock(const WatermarkSettings& s, const drawing::Font& font, cons
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         const int x = single ? layout.padding
                              : AlignedX(s.textAlignment, layout.blockWidth, layout.lineWidths[i], layout.padding);
-        const int y = layout.padding + static_cast<int>(i) * layout.lineStep;
+        const double y = LineTop(layout, i);
+        if (y >= layout.drawnHeight) break;
         canvas.DrawText(font, TextRendering::Plain, layout.lines[i], x, y, &background);
     }
     return block;
 }
 
 Image DrawVectorBlock(const WatermarkSettings& s, const drawing::Font& font, const TextLayout& layout) {
-    const int w = layout.blockWidth, h = layout.blockHeight;
+    const int w = layout.drawnWidth, h = layout.drawnHeight;
     Image background = Image::Filled(w, h, ColourOf(s.backColor, 255));
     Image text = Image::Create(w, h);
     {
@@ -137,9 +180,10 @@ Image DrawVectorBlock(const WatermarkSettings& s, const drawing::Font& font, con
             int x = layout.padding;
             if (!single) {
                 const double width = drawing::MeasureText(font, TextRendering::Vector, layout.lines[i]).width;
-                x = AlignedX(s.textAlignment, w, static_cast<int>(std::lround(width)), layout.padding);
+                x = AlignedX(s.textAlignment, layout.blockWidth, static_cast<int>(std::lround(width)), layout.padding);
             }
-            const int y = layout.padding + static_cast<int>(i) * layout.lineStep;
+            const double y = LineTop(layout, i);
+            if (y >= h) break;
             canvas.DrawText(font, TextRendering::Vector, layout.lines[i], x, y);
         }
     }
@@ -152,12 +196,12 @@ Image DrawVectorBlock(const WatermarkSettings& s, const drawing::Font& font, con
 }
 
 Image BuildTextBlock(const WatermarkSettings& s, const WatermarkResources* resources,
-                     const TokenExpander& expandTokens) {
+                     const TokenExpander& expandTokens, const Visible& visible) {
     if (!resources || !resources->fontLoaded) return {};
     std::string text = s.text;
     // A single "%" is literal text, never the start of a token.
     if (std::count(text.begin(), text.end(), '%') >= 2 && expandTokens) text = expandTokens(text);
-    const TextLayout layout = LayOutText(s, resources->font, text);
+    const TextLayout layout = LayOutText(s, resources->font, text, visible);
     return s.textAntialiasing == 1 ? DrawVectorBlock(s, resources->font, layout)
                                    : DrawPlainBlock(s, resources->font, layout);
 }
@@ -206,9 +250,11 @@ Bitmap Turn(Bitmap mark, int angle) {
 
 // Anchor of a w x h watermark inside an area of aw x ah; a centred axis
 // ignores its offset.
-void Anchor(int position, int aw, int ah, int w, int h, int xOffset, int yOffset, int& x, int& y) {
-    const int left = xOffset, centre = (aw - w) / 2, right = aw - w - xOffset;
-    const int top = yOffset, middle = (ah - h) / 2, bottom = ah - h - yOffset;
+// Offsets may be anything the command line takes, so the sums are 64-bit.
+void Anchor(int position, long long aw, long long ah, long long w, long long h, long long xOffset, long long yOffset,
+            long long& x, long long& y) {
+    const long long left = xOffset, centre = (aw - w) / 2, right = aw - w - xOffset;
+    const long long top = yOffset, middle = (ah - h) / 2, bottom = ah - h - yOffset;
     switch (position) {
         case 0: x = left, y = top; break;
         case 1: x = centre, y = top; break;
@@ -223,42 +269,34 @@ void Anchor(int position, int aw, int ah, int w, int h, int xOffset, int yOffset
     }
 }
 
-Bitmap PlaceAndBlend(Bitmap image, Bitmap mark, const Placement& p, const FrameSettings& frame) {
-    if (p.rotation > 0 && p.rotation < 360) {
+Bitmap PlaceAndBlend(Bitmap image, Bitmap mark, const Placement& p, const Area& area) {
+    if (Turns(p.rotation)) {
         mark = Turn(std::move(mark), p.rotation);
         if (!mark) return image;
     }
-
     const int width = static_cast<int>(FreeImage_GetWidth(image.get()));
     const int height = static_cast<int>(FreeImage_GetHeight(image.get()));
-    int areaWidth = width, areaHeight = height, originX = 0, originY = 0;
-    if (frame.doFrame != 0 && p.boundary == 1) {
-        const FrameSides sides = FitFrameSides(frame, width, height);
-        areaWidth = width - sides.left - sides.right;
-        areaHeight = height - sides.top - sides.bottom;
-        originX = sides.left;
-        originY = sides.top;
-    }
 
     // The offsets act as margins when cutting; the top-left part is kept.
     const int w = static_cast<int>(FreeImage_GetWidth(mark.get()));
     const int h = static_cast<int>(FreeImage_GetHeight(mark.get()));
-    const int keptWidth = w + p.xOffset > areaWidth ? areaWidth - p.xOffset : w;
-    const int keptHeight = h + p.yOffset > areaHeight ? areaHeight - p.yOffset : h;
+    const long long keptWidth = w + 1LL * p.xOffset > area.width ? area.width - 1LL * p.xOffset : w;
+    const long long keptHeight = h + 1LL * p.yOffset > area.height ? area.height - 1LL * p.yOffset : h;
     if (keptWidth != w || keptHeight != h) {
         if (keptWidth <= 0 || keptHeight <= 0) return image;
-        mark = Bitmap(FreeImage_Copy(mark.get(), 0, 0, keptWidth, keptHeight));
+        mark = Bitmap(FreeImage_Copy(mark.get(), 0, 0, static_cast<int>(keptWidth), static_cast<int>(keptHeight)));
         if (!mark) return image;
     }
 
-    int x = 0, y = 0;
-    Anchor(p.position, areaWidth, areaHeight, keptWidth, keptHeight, p.xOffset, p.yOffset, x, y);
-    x += originX;
-    y += originY;
+    long long x = 0, y = 0;
+    Anchor(p.position, area.width, area.height, keptWidth, keptHeight, p.xOffset, p.yOffset, x, y);
+    x += area.x;
+    y += area.y;
 
     // A watermark that would stick out of the image, or start left of or
     // above it, is not stamped at all.
-    CompositeAt(image.get(), mark.get(), x, y);
+    if (x < 0 || y < 0 || x + keptWidth > width || y + keptHeight > height) return image;
+    CompositeAt(image.get(), mark.get(), static_cast<int>(x), static_cast<int>(y));
     return image;
 }
 
@@ -287,19 +325,20 @@ Bitmap ApplyWatermark(Bitmap bitmap, const ConversionSettings& settings, const W
     if (s.doWatermark == 0 || !bitmap) return bitmap;
     bitmap = ConvertTo24Bits(std::move(bitmap));
 
+    const int width = static_cast<int>(FreeImage_GetWidth(bitmap.get()));
+    const int height = static_cast<int>(FreeImage_GetHeight(bitmap.get()));
+    const Placement placement = s.doWatermark == 1 ? TextPlacement(s) : PicturePlacement(s);
+    const Area area = AvailableArea(placement, settings.frame, width, height);
+    const Visible visible = VisiblePart(placement, area);
+    if (visible.width <= 0 || visible.height <= 0) return bitmap;
+
     Image drawn;
-    Placement placement;
-    if (s.doWatermark == 1) {
-        drawn = BuildTextBlock(s, resources, expandTokens);
-        placement = TextPlacement(s);
-    } else if (s.doWatermark == 2) {
-        drawn = BuildPicture(s);
-        placement = PicturePlacement(s);
-    }
+    if (s.doWatermark == 1) drawn = BuildTextBlock(s, resources, expandTokens, visible);
+    if (s.doWatermark == 2) drawn = BuildPicture(s);
     if (!drawn.valid()) return bitmap;
     Bitmap mark = OverlayToBitmap(drawn);
     if (!mark) return bitmap;
-    return PlaceAndBlend(std::move(bitmap), std::move(mark), placement, settings.frame);
+    return PlaceAndBlend(std::move(bitmap), std::move(mark), placement, area);
 }
 
 }  // namespace tolvane

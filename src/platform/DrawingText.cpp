@@ -2,6 +2,7 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -93,7 +94,9 @@ LayoutPtr MakeLayout(cairo_t* cr, const Font& font, TextRendering rendering, std
 
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, font.family.c_str());
-    pango_font_description_set_size(description, static_cast<gint>(font.points * PANGO_SCALE + 0.5));
+    // Far beyond any drawable size, and safe from overflowing pango's units.
+    const double points = std::clamp(font.points, 0.0, 100000.0);
+    pango_font_description_set_size(description, static_cast<gint>(points * PANGO_SCALE + 0.5));
     pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(description, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(layout.get(), description);

@@ -396,3 +396,64 @@ TEST_F(TextWatermark, TurnedTextHasNoDarkSeams) {
         EXPECT_GE(darkest, 250) << rotation;
     }
 }
+
+TEST(PictureWatermark, CutKeepsTheTopLeftPartAndHugeOffsetsAreRefused) {
+    test::TempDir dir;
+    // 20 x 20: red top-left quarter, blue elsewhere.
+    Bitmap picture = test::SolidBitmap(20, 20, 24, {0, 0, 255});
+    for (int y = 10; y < 20; ++y)  // FreeImage rows run bottom-up
+        for (int x = 0; x < 10; ++x) {
+            RGBQUAD red{0, 0, 255, 0};
+            FreeImage_SetPixelColor(picture.get(), x, y, &red);
+        }
+    const std::string path = (dir / "quarters.png").string();
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, picture.get(), path.c_str(), 0));
+
+    ConversionSettings settings;
+    settings.watermark.doWatermark = 2;
+    settings.watermark.image = path;
+    settings.watermark.imagePosition = 8;
+    settings.watermark.imageXOffset = settings.watermark.imageYOffset = 12;
+    Bitmap out = ApplyWatermark(test::SolidBitmap(24, 24, 24, kBlack), settings, nullptr, TokenExpander{}, 24, 24);
+    const Box box = Changed(out.get());
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.width(), 12);
+    EXPECT_EQ(box.height(), 12);
+    EXPECT_EQ(PixelAt(out.get(), 0, 0), kRed);
+    EXPECT_EQ(PixelAt(out.get(), 0, 9), kRed) << "bottom rows kept instead";
+    EXPECT_EQ(PixelAt(out.get(), 9, 0), kRed) << "right columns kept instead";
+    EXPECT_EQ(PixelAt(out.get(), 11, 11), (Rgb{0, 0, 255}));
+
+    for (int offset : {INT32_MAX, INT32_MIN}) {
+        settings.watermark.imageXOffset = offset;
+        for (int8_t position : {0, 2, 8}) {
+            settings.watermark.imagePosition = position;
+            Bitmap untouched =
+                ApplyWatermark(test::SolidBitmap(24, 24, 24, kBlack), settings, nullptr, TokenExpander{}, 24, 24);
+            EXPECT_TRUE(Changed(untouched.get()).empty()) << offset << " " << int{position};
+        }
+    }
+}
+
+TEST_F(TextWatermark, ExtremeSettingsGiveAnImage) {
+    struct Case { int padding, leading, size, rotation, xOffset; };
+    const Case cases[] = {
+        {INT32_MAX, 0, 14, 0, 10},   {0, INT32_MIN, 14, 0, 10}, {0, INT32_MAX, 14, 45, 10},
+        {-50, 0, 14, 0, INT32_MIN},  {0, 0, 3000, 0, 10},       {0, 0, 1, 359, INT32_MAX},
+    };
+    settings.watermark.text = "one%eol%two%eol%three";
+    for (const Case& c : cases) {
+        settings.watermark.textPadding = c.padding;
+        settings.watermark.fontLeading = c.leading;
+        settings.watermark.fontSize = c.size;
+        settings.watermark.textRotation = c.rotation;
+        settings.watermark.textXOffset = c.xOffset;
+        ASSERT_TRUE(LoadWatermarkResources(settings, resources));
+        for (int8_t aa : {0, 1}) {
+            settings.watermark.textAntialiasing = aa;
+            Bitmap out = Stamp(64, 48);
+            EXPECT_EQ(FreeImage_GetWidth(out.get()), 64u);
+        }
+    }
+}
