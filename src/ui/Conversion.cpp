@@ -1,0 +1,76 @@
+#include "ui/Conversion.h"
+
+#include <QComboBox>
+
+#include "formats/FormatCatalogue.h"
+#include "inputs/RecentFolders.h"
+#include "platform/FileSystem.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgressDialog.h"
+#include "ui/UiText.h"
+#include "ui/ConversionRun.h"
+#include "ui/WatermarkFont.h"
+
+namespace tolvane {
+
+namespace {
+
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The first check that fails, as its warning text; empty when all pass.
+// `stopped` tells whether the status bar reads "Conversion stopped".
+QString RefusalText(AppContext& app, bool& stopped) {
+    const ConversionSettings& settings = app.settings;
+    stopped = true;
+    if (app.inputs.Empty()) return UiText(app, "Msg", "Empty input files");
+    std::string& folder = app.run.outputFolder;
+    if (folder.empty()) return UiText(app, "Msg", "Empty output folder");
+    folder = WithTrailingSlash(folder);
+    if (StatPath(folder).kind != PathKind::Folder) return UiText(app, "Msg", "Invalid output folder", FromUtf8(folder));
+    if (settings.transform.doImageResize != 0 && settings.transform.imageWidth == 0)
+        return UiText(app, "Msg", "Invalid width");
+    if (settings.transform.doImageResize != 0 && settings.transform.imageHeight == 0)
+        return UiText(app, "Msg", "Invalid height");
+    stopped = false;
+    const WatermarkSettings& watermark = settings.watermark;
+    if (watermark.doWatermark == 1 && !WatermarkFontLoads(watermark))
+        return UiText(app, "Msg", "Invalid watermark font", FromUtf8(watermark.font));
+    if (watermark.doWatermark == 2) {
+        if (watermark.image.empty()) return UiText(app, "Msg", "Empty watermark image");
+        const PathStatus image = StatPath(watermark.image);
+        if (image.kind != PathKind::File || image.size == 0)
+            return UiText(app, "Msg", "Invalid watermark image", FromUtf8(watermark.image));
+    }
+    return {};
+}
+
+}  // namespace
+
+void StartConversion(MainWindow& window) {
+    Desktop& desktop = window.desktop();
+    AppContext& app = desktop.app;
+    app.run.outputFolder = window.folderBox()->currentText().trimmed().toUtf8().toStdString();
+    const int formatIndex = window.formatBox()->currentData().toInt();
+    const auto catalogue = OutputCatalogue();
+    app.run.conversion = formatIndex >= 0 && formatIndex < static_cast<int>(catalogue.size())
+                             ? std::string(catalogue[formatIndex].extension)
+                             : std::string();
+    window.SetStatus(UiText(app, "General", "Preparing"));
+
+    bool stopped = false;
+    const QString refusal = RefusalText(app, stopped);
+    if (!refusal.isEmpty()) {
+        if (stopped) window.SetStatus(UiText(app, "Msg", "Conversion is not complete"));
+        ShowWarning(desktop, refusal, &window);
+        return;
+    }
+
+    if (!PrepareConversion(app)) return;
+    RememberOutputFolder(app.settings, app.run.outputFolder);
+    window.FillOutputFolderBox();
+    window.SetStatus(UiText(app, "General", "Converting"));
+    RunProgressDialog(window, static_cast<int>(app.inputs.Size()), [&app] { ConvertListedFiles(app); });
+    desktop.lastInputPath = LastConvertedPath(app);
+}
+
+}  // namespace tolvane

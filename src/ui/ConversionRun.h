@@ -1,0 +1,19 @@
+#pragma once
+// The conversion engine as the desktop drives it.
+
+#include <string>
+
+#include "app/AppContext.h"
+
+namespace tolvane {
+
+// Fixes the run-wide choices for converting the list to `run.conversion`
+// into `run.outputFolder`. False when the output format is unknown.
+bool PrepareConversion(AppContext& app);
+// The worker procedure: converts every listed file, reporting through the
+// context's ProgressState.
+void ConvertListedFiles(AppContext& app);
+// The input path of the file a run handled last.
+std::string LastConvertedPath(AppContext& app);
+
+}  // namespace tolvane

@@ -1,0 +1,30 @@
+#pragma once
+// What the desktop windows share besides the application context: the
+// pictures, the themes found at start-up and the dialogs seam.
+
+#include <string>
+#include <vector>
+
+#include "app/AppContext.h"
+#include "ui/ImageSets.h"
+#include "ui/Themes.h"
+#include "ui/UserDialogs.h"
+
+namespace tolvane {
+
+struct Desktop {
+    AppContext& app;
+    UserDialogs& dialogs;
+    ImageSets images;
+    std::vector<ThemeInfo> themes;
+    // The file last handled by a conversion, import or export; the add-files
+    // dialog opens there.
+    std::string lastInputPath;
+};
+
+// Message boxes of the desktop: a warning titled "Warning", and an
+// information box with its own title.
+void ShowWarning(Desktop& desktop, const QString& text, QWidget* parent = nullptr);
+void ShowInformation(Desktop& desktop, const QString& title, const QString& text, QWidget* parent = nullptr);
+
+}  // namespace tolvane

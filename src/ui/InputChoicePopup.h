@@ -1,0 +1,26 @@
+#pragma once
+// The small modal choice between adding files and adding a folder.
+
+#include <QDialog>
+
+class QToolButton;
+
+namespace tolvane {
+
+class MainWindow;
+
+class InputChoicePopup : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit InputChoicePopup(MainWindow& window);
+
+    QToolButton* fileButton() const { return fileButton_; }
+    QToolButton* folderButton() const { return folderButton_; }
+
+private:
+    QToolButton* fileButton_;
+    QToolButton* folderButton_;
+};
+
+}  // namespace tolvane

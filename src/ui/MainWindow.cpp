@@ -1,0 +1,620 @@
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QThread>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <map>
+
+#include "formats/FormatCatalogue.h"
+#include "inputs/InputGathering.h"
+#include "inputs/RecentFolders.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+#include "settings/ProgramIdentity.h"
+#include "ui/Conversion.h"
+#include "ui/InputChoicePopup.h"
+#include "ui/ThemeConfig.h"
+#include "ui/UiText.h"
+
+namespace tolvane {
+
+namespace {
+
+struct CommandInfo {
+    Command command;
+    const char* textKey;    // group Menu
+    const char* picture;
+    const char* shortcutText;  // shown after a tab in menus
+};
+
+constexpr CommandInfo kCommands[] = {
+    {Command::New, "New", "New", "Ctrl+N"},
+    {Command::SelectInputFiles, "Select Input Files", "Add", nullptr},
+    {Command::SelectOutputFolder, "Select Output Folder", "OutFolder", nullptr},
+    {Command::ImportInputFiles, "Import Input Files", "ImportFiles", nullptr},
+    {Command::ExportInputFiles, "Export Input Files", "ExportFiles", nullptr},
+    {Command::Exit, "Exit", "Exit", "Alt+X"},
+    {Command::Copy, "Copy", "Copy", "Ctrl+C"},
+    {Command::Delete, "Delete", "Delete", "Ctrl+Del"},
+    {Command::SelectAll, "Select All", "SelectAll", "Ctrl+A"},
+    {Command::Convert, "Convert", "Convert", "F5"},
+    {Command::CustomConverter, "Custom Converter", "CustomConverter", nullptr},
+    {Command::Preferences, "Preferences", "Preferences", nullptr},
+    {Command::Manual, "Manual", "Help", "F1"},
+    {Command::SendFeedback, "Send Feedback", "Email", nullptr},
+    {Command::VisitHomepage, "Visit Homepage", "Web", nullptr},
+    {Command::CheckForNewVersion, "Check For New Version", "Updates", nullptr},
+    {Command::About, "About", "About", nullptr},
+    {Command::OutputFormatOptions, "Output Format Options", "OutFormat", nullptr},
+};
+
+const CommandInfo& Info(Command command) {
+    for (const CommandInfo& info : kCommands)
+        if (info.command == command) return info;
+    return kCommands[0];
+}
+
+// A menu is its title key and its items; Separator marks a divider.
+constexpr Command kSeparator = static_cast<Command>(-1);
+
+struct MenuInfo {
+    const char* titleKey;
+    std::initializer_list<Command> items;
+};
+
+const MenuInfo kMenus[] = {
+    {"File",
+     {Command::New, kSeparator, Command::SelectInputFiles, Command::SelectOutputFolder, kSeparator,
+      Command::ImportInputFiles, Command::ExportInputFiles, kSeparator, Command::Exit}},
+    {"Edit", {Command::Copy, Command::Delete, kSeparator, Command::SelectAll}},
+    {"Converter", {Command::Convert, kSeparator, Command::CustomConverter, kSeparator, Command::Preferences}},
+    {"Help",
+     {Command::Manual, kSeparator, Command::SendFeedback, Command::VisitHomepage, Command::CheckForNewVersion,
+      kSeparator, Command::About}},
+};
+
+constexpr Command kToolbarItems[] = {
+    Command::New,         Command::SelectInputFiles, Command::SelectOutputFolder, kSeparator,
+    Command::Preferences, kSeparator,                Command::Convert,            kSeparator,
+    Command::Manual,      Command::SendFeedback,     Command::VisitHomepage,      Command::CheckForNewVersion,
+};
+
+constexpr const char* kSupportAddress = "support@tolvane.example.org";
+constexpr const char* kHelpFile = "tolvane.chm";
+
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+// Entry i of the recent folders: the i-th TAB-separated field, trimmed of blanks.
+std::vector<std::string> RecentFolderEntries(const ConversionSettings& settings) {
+    std::vector<std::string> entries;
+    const std::string& list = settings.file.recentOutFolders;
+    size_t start = 0;
+    while (static_cast<int>(entries.size()) < settings.advanced.outFoldersNumber) {
+        const size_t tab = list.find('\t', start);
+        entries.push_back(TrimSpaces(list.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+    }
+    return entries;
+}
+
+bool IsFolder(const std::string& path) { return !path.empty() && StatPath(path).kind == PathKind::Folder; }
+
+// The open-file filter: all accepted extensions, then one entry per format
+// description, then every file.
+QString AddFilesFilter(Desktop& desktop) {
+    QStringList all;
+    std::map<std::string, QStringList> byDescription;
+    for (const std::string& extension : BuildAcceptedInputExtensions()) {
+        const QString pattern = "*." + FromUtf8(extension);
+        all << pattern;
+        byDescription[InputDescription(extension)].prepend(pattern);
+    }
+    QStringList entries;
+    entries << UiText(desktop.app, "Dialog", "All Supported Files") + " (" + all.join(' ') + ")";
+    for (const auto& [description, patterns] : byDescription)
+        entries << FromUtf8(description) + " (" + patterns.join(' ') + ")";
+    entries << UiText(desktop.app, "Dialog", "All Files") + " (*)";
+    return entries.join(";;");
+}
+
+}  // namespace
+
+void FillFormatBox(QComboBox& box, const Desktop& desktop, bool withDescriptions) {
+    box.clear();
+    const QIcon picture = desktop.images.Icon("New");
+    int selected = 0;
+    int i = 0;
+    for (const OutputFormatInfo& format : OutputCatalogue()) {
+        if (format.extension.empty()) {
+            ++i;
+            continue;
+        }
+        QString text = QString::fromLatin1(format.extension.data(), static_cast<qsizetype>(format.extension.size())).toUpper();
+        if (withDescriptions)
+            text += " (" + QString::fromUtf8(format.description.data(), static_cast<qsizetype>(format.description.size())) + ")";
+        box.addItem(picture, text, i);
+        if (format.extension == desktop.app.settings.output.format) selected = box.count() - 1;
+        ++i;
+    }
+    box.setCurrentIndex(box.count() ? selected : -1);
+}
+
+MainWindow::MainWindow(Desktop& desktop) : desktop_(desktop) {
+    setWindowTitle(FromUtf8(ProductTitle()));
+    const WindowSettings& window = desktop_.app.settings.window;
+    setMinimumSize(510, 330);
+    move(window.x, window.y);
+    resize(std::max(510, window.width), std::max(330, window.height));
+    setAcceptDrops(true);
+
+    BuildMenus();
+    BuildMainToolbar();
+    status_ = new QLabel(this);
+    statusBar()->addWidget(status_, 1);
+    statusBar()->setSizeGripEnabled(true);
+    BuildContent();
+    BuildSmallToolbars();
+    InstallShortcuts();
+
+    // The list adds rows for files that gatherers add, whichever thread they run on.
+    desktop_.app.inputs.onFileAdded = [this](const std::string& path) {
+        if (QThread::currentThread() == thread())
+            AppendRow(path);
+        else
+            QMetaObject::invokeMethod(this, [this, path] { AppendRow(path); }, Qt::BlockingQueuedConnection);
+    };
+
+    if (desktop_.app.settings.window.isMaximized == 1) setWindowState(windowState() | Qt::WindowMaximized);
+    if (desktop_.app.settings.file.recentOutFolders.empty()) folderBox_->addItem(QString());
+    FillFormatBox(*formatBox_, desktop_, true);
+    NewProject();
+}
+
+MainWindow::~MainWindow() { desktop_.app.inputs.onFileAdded = nullptr; }
+
+QAction* MainWindow::MakeAction(QObject* owner, Command command, bool withShortcutText) {
+    const CommandInfo& info = Info(command);
+    QString text = UiText(desktop_.app, "Menu", info.textKey);
+    if (withShortcutText && info.shortcutText) text += QStringLiteral("\t") + info.shortcutText;
+    auto* action = new QAction(desktop_.images.Icon(info.picture), text, owner);
+    connect(action, &QAction::triggered, this, [this, command] { Run(command); });
+    return action;
+}
+
+void MainWindow::BuildMenus() {
+    menuBar()->clear();
+    for (const MenuInfo& menuInfo : kMenus) {
+        QMenu* menu = menuBar()->addMenu(UiText(desktop_.app, "Menu", menuInfo.titleKey));
+        for (Command command : menuInfo.items) {
+            if (command == kSeparator)
+                menu->addSeparator();
+            else
+                menu->addAction(MakeAction(menu, command, true));
+        }
+    }
+    delete listMenu_;
+    listMenu_ = new QMenu(this);
+    listMenu_->addAction(MakeAction(listMenu_, Command::Copy, true));
+    listMenu_->addAction(MakeAction(listMenu_, Command::Delete, true));
+    listMenu_->addSeparator();
+    listMenu_->addAction(MakeAction(listMenu_, Command::SelectAll, true));
+}
+
+void MainWindow::BuildMainToolbar() {
+    if (!toolbar_) {
+        toolbar_ = addToolBar(QStringLiteral("main"));
+        toolbar_->setObjectName("mainToolbar");
+        toolbar_->setMovable(false);
+        toolbar_->setFloatable(false);
+        toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
+        toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    for (QAction* action : toolbar_->actions()) {
+        toolbar_->removeAction(action);
+        if (action->parent() == toolbar_) action->deleteLater();
+    }
+    const int pixels = ToolbarIconSize(desktop_.app.settings.interface.uiSize);
+    toolbar_->setIconSize(QSize(pixels, pixels));
+    for (Command command : kToolbarItems) {
+        if (command == kSeparator) {
+            toolbar_->addSeparator();
+            continue;
+        }
+        const CommandInfo& info = Info(command);
+        auto* action = new QAction(desktop_.images.ToolbarIcon(info.picture),
+                                   UiText(desktop_.app, "Menu", info.textKey), toolbar_);
+        connect(action, &QAction::triggered, this, [this, command] { Run(command); });
+        toolbar_->addAction(action);
+    }
+    toolbar_->adjustSize();
+}
+
+void MainWindow::BuildContent() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    central->installEventFilter(this);
+    panel_ = new QWidget(central);
+    panel_->setGeometry(0, 0, 510, 200);
+
+    list_ = new QTreeWidget(panel_);
+    list_->setObjectName("fileList");
+    list_->setColumnCount(1);
+    list_->setHeaderLabels({UiText(desktop_.app, "General", "Filename")});
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->setAllColumnsShowFocus(true);
+    list_->header()->setStretchLastSection(false);
+    list_->setColumnWidth(0, 290);
+    list_->setGeometry(10, 10, 380, 100);
+    // The selection stays visible when another control has the focus.
+    QPalette palette = list_->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    list_->setPalette(palette);
+    connect(list_, &QTreeWidget::customContextMenuRequested, this, &MainWindow::ShowListMenu);
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { ShowInputChoicePopup(); });
+
+    folderLabel_ = new QLabel(UiText(desktop_.app, "General", "Output Folder"), panel_);
+    folderLabel_->setGeometry(10, 115, 380, 20);
+    folderBox_ = new QComboBox(panel_);
+    folderBox_->setObjectName("folderBox");
+    folderBox_->setGeometry(10, 130, 380, 21);
+    folderBox_->setIconSize(QSize(16, 16));
+    connect(folderBox_, &QComboBox::activated, this,
+            [this] { desktop_.app.run.outputFolder = ToUtf8(folderBox_->currentText()); });
+
+    formatLabel_ = new QLabel(UiText(desktop_.app, "General", "Output Format"), panel_);
+    formatLabel_->setGeometry(10, 155, 380, 20);
+    formatBox_ = new QComboBox(panel_);
+    formatBox_->setObjectName("formatBox");
+    formatBox_->setGeometry(10, 170, 380, 21);
+    formatBox_->setIconSize(QSize(16, 16));
+    formatBox_->setMaxVisibleItems(24);
+    connect(formatBox_, &QComboBox::activated, this, [this] {
+        const int index = formatBox_->currentData().toInt();
+        const auto catalogue = OutputCatalogue();
+        if (index >= 0 && index < static_cast<int>(catalogue.size()))
+            desktop_.app.settings.output.format = std::string(catalogue[index].extension);
+    });
+
+    convertButton_ = new QPushButton(panel_);
+    convertButton_->setObjectName("convertButton");
+    convertButton_->setGeometry(400, 10, 100, 100);
+    convertButton_->setIconSize(QSize(64, 64));
+    convertButton_->setToolTip(UiText(desktop_.app, "Menu", "Convert"));
+    connect(convertButton_, &QPushButton::clicked, this, [this] { Run(Command::Convert); });
+}
+
+void MainWindow::BuildSmallToolbars() {
+    const auto makeBar = [this](QToolBar*& bar, Command command, int y) {
+        if (!bar) {
+            bar = new QToolBar(panel_);
+            bar->setIconSize(QSize(16, 16));
+            bar->setMovable(false);
+            bar->setStyleSheet("QToolBar { border: none; padding: 0; spacing: 0; }");
+            bar->setGeometry(396, y, 24, 24);
+        }
+        for (QAction* action : bar->actions()) {
+            bar->removeAction(action);
+            action->deleteLater();
+        }
+        QAction* action = MakeAction(bar, command, false);
+        action->setIcon(desktop_.images.Icon(Info(command).picture));
+        bar->addAction(action);
+    };
+    makeBar(folderButton_, Command::SelectOutputFolder, 129);
+    makeBar(optionsButton_, Command::OutputFormatOptions, 169);
+    ApplyPictures();
+}
+
+void MainWindow::ApplyPictures() {
+    convertButton_->setIcon(desktop_.images.Button("Convert"));
+    for (int i = 0; i < folderBox_->count(); ++i)
+        folderBox_->setItemIcon(i, folderBox_->itemText(i).isEmpty() ? QIcon() : desktop_.images.Icon("FavFolder"));
+    for (int i = 0; i < formatBox_->count(); ++i) formatBox_->setItemIcon(i, desktop_.images.Icon("New"));
+}
+
+void MainWindow::InstallShortcuts() {
+    const std::pair<QKeySequence, Command> shortcuts[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_N), Command::New},
+        {QKeySequence(Qt::ALT | Qt::Key_X), Command::Exit},
+        {QKeySequence(Qt::Key_F5), Command::Convert},
+        {QKeySequence(Qt::Key_F1), Command::Manual},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), Command::Copy},
+        {QKeySequence(Qt::CTRL | Qt::Key_Delete), Command::Delete},
+        {QKeySequence(Qt::CTRL | Qt::Key_A), Command::SelectAll},
+    };
+    for (const auto& [keys, command] : shortcuts) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, command = command] { Run(command); });
+    }
+}
+
+QString MainWindow::statusText() const { return status_->text(); }
+void MainWindow::SetStatus(const QString& text) { status_->setText(text); }
+
+void MainWindow::Run(Command command) {
+    switch (command) {
+        case Command::New: NewProject(); break;
+        case Command::Exit: close(); break;
+        case Command::SelectInputFiles: ShowInputChoicePopup(); break;
+        case Command::SelectOutputFolder: PickOutputFolder(); break;
+        case Command::Copy:
+            if (list_->hasFocus()) CopySelection();
+            break;
+        case Command::Delete:
+            if (list_->hasFocus()) DeleteSelection();
+            break;
+        case Command::SelectAll:
+            if (list_->hasFocus()) SelectAllRows();
+            break;
+        case Command::Convert: StartConversion(*this); break;
+        case Command::OutputFormatOptions:
+            desktop_.app.run.preferencesPage = 3;
+            break;
+        case Command::Manual:
+            desktop_.dialogs.OpenUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(kHelpFile)));
+            break;
+        case Command::SendFeedback: {
+            QUrl mail(QStringLiteral("mailto:") + kSupportAddress);
+            mail.setQuery("subject=" + QUrl::toPercentEncoding(FromUtf8(ProductTitle()) + " Feedback"));
+            desktop_.dialogs.OpenUrl(mail);
+            break;
+        }
+        case Command::VisitHomepage: desktop_.dialogs.OpenUrl(QUrl(QString::fromUtf8(kMakerWebAddress))); break;
+        // The preferences, list import and export, converter finder, update
+        // check and About windows attach here.
+        case Command::ImportInputFiles:
+        case Command::ExportInputFiles:
+        case Command::CustomConverter:
+        case Command::Preferences:
+        case Command::CheckForNewVersion:
+        case Command::About: break;
+    }
+}
+
+bool MainWindow::OfferFile(const std::string& path) {
+    return AddInputFile(desktop_.app.inputs, path, desktop_.app.run.inputRoot);
+}
+
+void MainWindow::AppendRow(const std::string& path) {
+    list_->addTopLevelItem(new QTreeWidgetItem(QStringList{FromUtf8(path)}));
+    if (!folderBox_->currentText().isEmpty()) return;
+    RunState& run = desktop_.app.run;
+    const std::string folder = run.inputRoot.empty() ? FolderPart(path) : run.inputRoot;
+    RememberOutputFolder(desktop_.app.settings, folder);
+    run.outputFolder = folder;
+    FillOutputFolderBox();
+}
+
+void MainWindow::FillOutputFolderBox() {
+    const ConversionSettings& settings = desktop_.app.settings;
+    if (settings.file.recentOutFolders.empty()) return;
+    folderBox_->clear();
+    int selected = 0;
+    for (const std::string& entry : RecentFolderEntries(settings)) {
+        if (entry.empty()) continue;
+        folderBox_->addItem(desktop_.images.Icon("FavFolder"), FromUtf8(entry));
+        if (entry == desktop_.app.run.outputFolder) selected = folderBox_->count() - 1;
+    }
+    folderBox_->setCurrentIndex(folderBox_->count() ? selected : -1);
+}
+
+void MainWindow::NewProject() {
+    FillOutputFolderBox();
+    ResetProject(desktop_.app);
+    list_->clear();
+    folderBox_->setCurrentIndex(-1);
+    SetStatus(UiText(desktop_.app, "General", "Ready"));
+    list_->setFocus();
+}
+
+void MainWindow::CopySelection() {
+    QString text;
+    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list_->topLevelItem(row);
+        if (item->isSelected()) text += item->text(0) + "\r\n";
+    }
+    while (text.endsWith('\n')) text.chop(1);
+    while (text.endsWith('\r')) text.chop(1);
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void MainWindow::DeleteSelection() {
+    if (list_->topLevelItemCount() == 0) return;
+    int p = 0;
+    for (;;) {
+        int first = -1;
+        for (int row = 0; row < list_->topLevelItemCount() && first < 0; ++row)
+            if (list_->topLevelItem(row)->isSelected()) first = row;
+        if (first < 0) break;
+        QTreeWidgetItem* item = list_->takeTopLevelItem(first);
+        desktop_.app.inputs.Remove(ToUtf8(item->text(0)));
+        delete item;
+        p = first;
+    }
+    if (p == list_->topLevelItemCount()) --p;
+    if (p >= 0) {
+        QTreeWidgetItem* item = list_->topLevelItem(p);
+        list_->setCurrentItem(item);
+        item->setSelected(true);
+    }
+}
+
+void MainWindow::SelectAllRows() {
+    if (list_->topLevelItemCount() == 0) return;
+    list_->clearSelection();
+    list_->selectAll();
+}
+
+void MainWindow::ShowListMenu(const QPoint& at) {
+    if (list_->selectedItems().isEmpty()) return;
+    listMenu_->popup(list_->viewport()->mapToGlobal(at));
+}
+
+void MainWindow::ShowInputChoicePopup() {
+    InputChoicePopup popup(*this);
+    popup.exec();
+    activateWindow();
+}
+
+bool MainWindow::AddFilesDialog() {
+    const QString start = FromUtf8(desktop_.lastInputPath);
+    const QStringList files = desktop_.dialogs.PickFiles(this, UiText(desktop_.app, "Dialog", "Select Input Files"),
+                                                         start, AddFilesFilter(desktop_));
+    int added = 0;
+    for (const QString& file : files) {
+        desktop_.lastInputPath = ToUtf8(file);
+        added += OfferFile(desktop_.lastInputPath) ? 1 : 0;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    desktop_.lastInputPath.clear();
+    PostLayout();
+    return added > 0;
+}
+
+bool MainWindow::PickInputFolder() {
+    RunState& run = desktop_.app.run;
+    std::string start = run.inputRoot;
+    if (start.empty() && !desktop_.lastInputPath.empty()) start = FolderPart(desktop_.lastInputPath);
+    const std::string answer =
+        ToUtf8(desktop_.dialogs.PickFolder(this, UiText(desktop_.app, "Dialog", "Select Input Folder"), FromUtf8(start)));
+    if (!IsFolder(answer)) return false;
+    {
+        std::lock_guard guard(desktop_.app.progress.lock);
+        desktop_.app.progress.resultCount = 0;
+    }
+    run.inputRoot = WithTrailingSlash(answer);
+    RunFolderImport();
+    return true;
+}
+
+bool MainWindow::PickOutputFolder() {
+    RunState& run = desktop_.app.run;
+    std::string start = run.outputFolder;
+    if (start.empty() && !folderBox_->currentText().isEmpty()) start = ToUtf8(folderBox_->currentText());
+    const std::string answer = ToUtf8(
+        desktop_.dialogs.PickFolder(this, UiText(desktop_.app, "Dialog", "Select Output Folder"), FromUtf8(start)));
+    const bool chosen = IsFolder(answer);
+    if (chosen) {
+        const std::string folder = WithTrailingSlash(answer);
+        RememberOutputFolder(desktop_.app.settings, folder);
+        run.outputFolder = folder;
+        FillOutputFolderBox();
+    }
+    PostLayout();
+    return chosen;
+}
+
+void MainWindow::RunFolderImport() {
+    // Runs in place until the import window with its progress dialog exists.
+    AppContext& app = desktop_.app;
+    SetStatus(UiText(app, "General", "Importing"));
+    {
+        std::lock_guard guard(app.progress.lock);
+        app.progress.index = 0;
+        app.progress.currentFile.clear();
+        app.progress.keepRunning = true;
+    }
+    ImportFolder(app.inputs, app.run.inputRoot, app.progress);
+    SetStatus(UiText(app, "Msg", "Import complete", QString::number(app.progress.Snapshot().resultCount)));
+    PostLayout();
+}
+
+void MainWindow::RefreshInterface(int formatIndex) {
+    RunState& run = desktop_.app.run;
+    if (run.interfaceChanged == 2) {
+        LoadThemeImages(desktop_.app.settings.interface, desktop_.themes, run.programFolder, desktop_.images,
+                        {false, false, true});
+        BuildMainToolbar();
+        PostLayout();
+        run.interfaceChanged = 0;
+    }
+    if (run.interfaceChanged == 1) {
+        LoadThemeImages(desktop_.app.settings.interface, desktop_.themes, run.programFolder, desktop_.images,
+                        {true, true, true});
+        BuildMenus();
+        BuildMainToolbar();
+        BuildSmallToolbars();
+        PostLayout();
+        run.interfaceChanged = 0;
+    }
+    if (formatIndex >= 0 && formatIndex < formatBox_->count()) formatBox_->setCurrentIndex(formatIndex);
+    if (folderBox_->count() != desktop_.app.settings.advanced.outFoldersNumber) FillOutputFolderBox();
+}
+
+void MainWindow::PostLayout() { QMetaObject::invokeMethod(this, &MainWindow::MainLayout, Qt::QueuedConnection); }
+
+void MainWindow::MainLayout() {
+    QWidget* central = centralWidget();
+    const int w = central->width();
+    const int h = central->height();
+    const int l = h - 109;
+    panel_->setGeometry(0, 0, w, h - 10);
+    list_->setGeometry(10, 10, w - 130, l);
+    list_->setColumnWidth(0, w - 160);
+    folderLabel_->setGeometry(10, l + 15, 380, 20);
+    folderBox_->setGeometry(10, l + 30, w - 130, 21);
+    folderButton_->setGeometry(w - 114, l + 29, 24, 24);
+    formatLabel_->setGeometry(10, l + 55, 380, 20);
+    formatBox_->setGeometry(10, l + 70, w - 130, 21);
+    optionsButton_->setGeometry(w - 114, l + 69, 24, 24);
+    convertButton_->setGeometry(w - 110, 10, 100, 100);
+    update();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) MainLayout();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) { event->accept(); }
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    std::vector<std::string> paths;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) paths.push_back(ToUtf8(url.toLocalFile()));
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    {
+        std::lock_guard guard(desktop_.app.progress.lock);
+        desktop_.app.progress.resultCount = 0;
+    }
+    for (const std::string& path : paths) {
+        if (IsFolder(path)) {
+            desktop_.app.run.inputRoot = WithTrailingSlash(path);
+            RunFolderImport();
+        }
+        OfferFile(path);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+}
+
+}  // namespace tolvane

@@ -1,0 +1,118 @@
+#pragma once
+// The desktop's main window: the list of files to convert, the output folder
+// and format, menus, the main toolbar and the status bar.
+
+#include <QMainWindow>
+#include <QString>
+
+#include <string>
+
+#include "ui/Desktop.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QTreeWidget;
+
+namespace tolvane {
+
+enum class Command {
+    New,
+    SelectInputFiles,
+    SelectOutputFolder,
+    ImportInputFiles,
+    ExportInputFiles,
+    Exit,
+    Copy,
+    Delete,
+    SelectAll,
+    Convert,
+    CustomConverter,
+    Preferences,
+    Manual,
+    SendFeedback,
+    VisitHomepage,
+    CheckForNewVersion,
+    About,
+    OutputFormatOptions,
+};
+
+// Fills a box with the output formats in catalogue order ("JPG", or "JPG (JPEG
+// - JFIF Compliant)" with descriptions), each carrying its catalogue index,
+// and selects `Format` of the output settings (else the first).
+void FillFormatBox(QComboBox& box, const Desktop& desktop, bool withDescriptions);
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(Desktop& desktop);
+    ~MainWindow() override;
+
+    Desktop& desktop() { return desktop_; }
+    QTreeWidget* fileList() const { return list_; }
+    QComboBox* folderBox() const { return folderBox_; }
+    QComboBox* formatBox() const { return formatBox_; }
+    QPushButton* convertButton() const { return convertButton_; }
+    QToolBar* mainToolbar() const { return toolbar_; }
+    QString statusText() const;
+    void SetStatus(const QString& text);
+
+    // The window's commands, as the menus, toolbars and shortcuts raise them.
+    void Run(Command command);
+    // Offers one path to the list; true when it was added.
+    bool OfferFile(const std::string& path);
+    void NewProject();
+    void CopySelection();
+    void DeleteSelection();
+    void SelectAllRows();
+    void ShowInputChoicePopup();
+    bool AddFilesDialog();
+    bool PickInputFolder();
+    bool PickOutputFolder();
+    // Gathers the files of `inputRoot` and reports the count in the status bar.
+    void RunFolderImport();
+    void FillOutputFolderBox();
+    // After the preferences window stored its settings; `formatIndex` is
+    // what that window selected (-1: keep).
+    void RefreshInterface(int formatIndex = -1);
+    // Places the controls for the current size; also posted after commands
+    // that change the window's contents.
+    void MainLayout();
+    void PostLayout();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildMainToolbar();
+    void BuildContent();
+    void BuildSmallToolbars();
+    void InstallShortcuts();
+    void ApplyPictures();
+    void AppendRow(const std::string& path);
+    void ShowListMenu(const QPoint& at);
+    QAction* MakeAction(QObject* owner, Command command, bool withShortcutText);
+
+    Desktop& desktop_;
+    QWidget* panel_ = nullptr;
+    QTreeWidget* list_ = nullptr;
+    QLabel* folderLabel_ = nullptr;
+    QComboBox* folderBox_ = nullptr;
+    QToolBar* folderButton_ = nullptr;
+    QLabel* formatLabel_ = nullptr;
+    QComboBox* formatBox_ = nullptr;
+    QToolBar* optionsButton_ = nullptr;
+    QPushButton* convertButton_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QMenu* listMenu_ = nullptr;
+    QLabel* status_ = nullptr;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,21 @@
+#include <QApplication>
+
+#include "ui/Desktop.h"
+#include "ui/UiText.h"
+
+namespace tolvane {
+
+namespace {
+QWidget* OwnerOr(QWidget* parent) { return parent ? parent : QApplication::activeWindow(); }
+}  // namespace
+
+void ShowWarning(Desktop& desktop, const QString& text, QWidget* parent) {
+    desktop.dialogs.ShowMessage(OwnerOr(parent), UserDialogs::Icon::Warning, UiText(desktop.app, "Msg", "Warning"),
+                                text);
+}
+
+void ShowInformation(Desktop& desktop, const QString& title, const QString& text, QWidget* parent) {
+    desktop.dialogs.ShowMessage(OwnerOr(parent), UserDialogs::Icon::Information, title, text);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,41 @@
+#pragma once
+// Everything the desktop asks the user through a standard dialog, or hands to
+// the desktop shell, goes through this interface, so tests can answer instead
+// of a person.
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QWidget;
+
+namespace tolvane {
+
+class UserDialogs {
+public:
+    enum class Icon { Information, Warning };
+
+    virtual ~UserDialogs() = default;
+    virtual void ShowMessage(QWidget* parent, Icon icon, const QString& title, const QString& text) = 0;
+    // A warning with Yes and No; true for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Qt filter syntax ("Name (*.a *.b);;..."); empty when cancelled.
+    virtual QStringList PickFiles(QWidget* parent, const QString& title, const QString& startFolder,
+                                  const QString& filter) = 0;
+    virtual QString PickFolder(QWidget* parent, const QString& title, const QString& startFolder) = 0;
+    // A document, web page or mail link for the desktop to open; failures are silent.
+    virtual void OpenUrl(const QUrl& url) = 0;
+};
+
+// The real dialogs of the platform.
+class QtUserDialogs : public UserDialogs {
+public:
+    void ShowMessage(QWidget* parent, Icon icon, const QString& title, const QString& text) override;
+    bool AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
+    QStringList PickFiles(QWidget* parent, const QString& title, const QString& startFolder,
+                          const QString& filter) override;
+    QString PickFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
+    void OpenUrl(const QUrl& url) override;
+};
+
+}  // namespace tolvane
