@@ -13,15 +13,11 @@
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "settings/ProgramIdentity.h"
+#include "ui/DesktopRun.h"
 
 namespace tolvane {
 
 namespace {
-
-int RunDesktop(AppContext&) {
-    std::fprintf(stderr, "%s: the desktop interface is not built into this binary\n", kShortName);
-    return 0;
-}
 
 void PrintBanner() {
     std::string notice = kCopyrightNotice;

@@ -70,7 +70,6 @@ void StartConversion(MainWindow& window) {
     window.FillOutputFolderBox();
     window.SetStatus(UiText(app, "General", "Converting"));
     RunProgressDialog(window, static_cast<int>(app.inputs.Size()), [&app] { ConvertListedFiles(app); });
-    desktop.lastInputPath = LastConvertedPath(app);
 }
 
 }  // namespace tolvane

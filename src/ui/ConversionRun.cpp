@@ -1,12 +1,13 @@
 #include "ui/ConversionRun.h"
 
-#include "formats/FormatCatalogue.h"
+#include "engine/ConversionJob.h"
 
 namespace tolvane {
 
+bool PrepareConversion(AppContext& app) { return PrepareRunChoices(app.job.choices, app.settings, app.run); }
+
 // Interim: walks the list without converting until the conversion worker is
 // part of the core.
-bool PrepareConversion(AppContext& app) { return IsOutputFormat(app.run.conversion); }
 
 void ConvertListedFiles(AppContext& app) {
     ProgressState& progress = app.progress;
@@ -18,11 +19,6 @@ void ConvertListedFiles(AppContext& app) {
         progress.index = ++index;
         progress.currentFile = file.path;
     }
-}
-
-std::string LastConvertedPath(AppContext& app) {
-    std::lock_guard guard(app.progress.lock);
-    return app.progress.currentFile;
 }
 
 }  // namespace tolvane

@@ -13,7 +13,5 @@ bool PrepareConversion(AppContext& app);
 // The worker procedure: converts every listed file, reporting through the
 // context's ProgressState.
 void ConvertListedFiles(AppContext& app);
-// The input path of the file a run handled last.
-std::string LastConvertedPath(AppContext& app);
 
 }  // namespace tolvane

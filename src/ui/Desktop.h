@@ -17,9 +17,6 @@ struct Desktop {
     UserDialogs& dialogs;
     ImageSets images;
     std::vector<ThemeInfo> themes;
-    // The file last handled by a conversion, import or export; the add-files
-    // dialog opens there.
-    std::string lastInputPath;
 };
 
 // Message boxes of the desktop: a warning titled "Warning", and an

@@ -481,16 +481,16 @@ void MainWindow::ShowInputChoicePopup() {
 }
 
 bool MainWindow::AddFilesDialog() {
-    const QString start = FromUtf8(desktop_.lastInputPath);
+    const QString start = FromUtf8(desktop_.app.job.file.inputPath);
     const QStringList files = desktop_.dialogs.PickFiles(this, UiText(desktop_.app, "Dialog", "Select Input Files"),
                                                          start, AddFilesFilter(desktop_));
     int added = 0;
     for (const QString& file : files) {
-        desktop_.lastInputPath = ToUtf8(file);
-        added += OfferFile(desktop_.lastInputPath) ? 1 : 0;
+        desktop_.app.job.file.inputPath = ToUtf8(file);
+        added += OfferFile(desktop_.app.job.file.inputPath) ? 1 : 0;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     }
-    desktop_.lastInputPath.clear();
+    desktop_.app.job.file.inputPath.clear();
     PostLayout();
     return added > 0;
 }
@@ -498,7 +498,7 @@ bool MainWindow::AddFilesDialog() {
 bool MainWindow::PickInputFolder() {
     RunState& run = desktop_.app.run;
     std::string start = run.inputRoot;
-    if (start.empty() && !desktop_.lastInputPath.empty()) start = FolderPart(desktop_.lastInputPath);
+    if (start.empty() && !desktop_.app.job.file.inputPath.empty()) start = FolderPart(desktop_.app.job.file.inputPath);
     const std::string answer =
         ToUtf8(desktop_.dialogs.PickFolder(this, UiText(desktop_.app, "Dialog", "Select Input Folder"), FromUtf8(start)));
     if (!IsFolder(answer)) return false;
@@ -583,6 +583,19 @@ void MainWindow::MainLayout() {
     optionsButton_->setGeometry(w - 114, l + 69, 24, 24);
     convertButton_->setGeometry(w - 110, 10, 100, 100);
     update();
+}
+
+void MainWindow::StoreWindowState(WindowSettings& settings) const {
+    if (isMaximized()) {
+        settings.isMaximized = 1;
+        return;
+    }
+    if (isMinimized()) return;
+    settings.isMaximized = 0;
+    settings.width = width();
+    settings.height = height();
+    settings.x = x();
+    settings.y = y();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

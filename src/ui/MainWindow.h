@@ -82,6 +82,9 @@ public:
     // that change the window's contents.
     void MainLayout();
     void PostLayout();
+    // How the window was left: maximised keeps the last normal size and
+    // position, minimised changes nothing.
+    void StoreWindowState(WindowSettings& settings) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

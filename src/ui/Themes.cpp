@@ -34,7 +34,7 @@ std::string LowerAscii(std::string text) {
 
 void ReplaceFromArchive(const std::string& path, const std::map<std::string, int64_t>& sizes,
                         const std::string& config, const char* section, int pixels,
-                        std::span<const char* const> keys, QHash<QString, QPixmap>& slots) {
+                        std::span<const char* const> keys, QHash<QString, QPixmap>& pictures) {
     for (const char* key : keys) {
         const std::string value = ThemeConfigValue(config, section, key);
         if (value.empty()) continue;
@@ -46,7 +46,7 @@ void ReplaceFromArchive(const std::string& path, const std::map<std::string, int
         if (!ReadArchiveEntry(path, entry, want, bytes)) continue;
         QPixmap picture;
         if (picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size())))
-            slots[QString::fromLatin1(key)] = picture;
+            pictures[QString::fromLatin1(key)] = picture;
     }
 }
 

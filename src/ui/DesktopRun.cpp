@@ -1,0 +1,114 @@
+#include "ui/DesktopRun.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "app/AppContext.h"
+#include "app/SettingsFolder.h"
+#include "platform/Paths.h"
+#include "settings/SettingsFile.h"
+#include "ui/Desktop.h"
+#include "ui/MainWindow.h"
+#include "ui/UserDialogs.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr const char* kNoDisplayLine =
+    "tolvane: no display available for the desktop window (use -h for the console converter)\n";
+
+bool HasValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Qt ends the process when the window system cannot be reached after all;
+// that is the same situation as no display at all.
+void ExitOnFatal(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fputs(kNoDisplayLine, stderr);
+        std::fflush(stderr);
+        _exit(0);
+    }
+    (void)message;
+}
+
+// A request to end (SIGTERM, SIGINT, a session closing) closes the window the
+// normal way, so the settings are saved. The handler only writes to a pipe
+// that the event loop watches.
+int signalPipe[2] = {-1, -1};
+
+void ForwardSignal(int) {
+    const char byte = 1;
+    (void)!write(signalPipe[1], &byte, 1);
+}
+
+void CatchEndRequests() {
+    if (pipe(signalPipe) != 0) return;
+    struct sigaction action{};
+    action.sa_handler = ForwardSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform) {
+        for (const char* windowless : {"offscreen", "minimal", "vnc"})
+            if (std::strncmp(platform, windowless, std::strlen(windowless)) == 0) return true;
+    }
+    return HasValue("DISPLAY") || HasValue("WAYLAND_DISPLAY");
+}
+
+int RunDesktop(AppContext& context) {
+    if (!DisplayAvailable()) {
+        std::fputs(kNoDisplayLine, stderr);
+        return 0;
+    }
+    CatchEndRequests();
+    QtMessageHandler previous = qInstallMessageHandler(ExitOnFatal);
+    int argc = 1;
+    char name[] = "tolvane";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    qInstallMessageHandler(previous);
+
+    context.run.programFolder = ProgramFolder();
+    const std::string settingsPath = SettingsFilePath();
+    const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize();
+    LoadSettingsFile(settingsPath, context.settings, screen.width(), screen.height());
+
+    QtUserDialogs dialogs;
+    Desktop desktop{context, dialogs, {}, {}};
+    LoadBuiltinImages(desktop.images);
+    desktop.themes = ScanThemes(context.run.programFolder);
+    LoadThemeImages(context.settings.interface, desktop.themes, context.run.programFolder, desktop.images,
+                    {true, true, true});
+
+    {
+        MainWindow window(desktop);
+        QSocketNotifier endRequest(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&endRequest, &QSocketNotifier::activated, &window, [&window] { window.close(); });
+        window.show();
+        window.PostLayout();
+        application.exec();
+        window.StoreWindowState(context.settings.window);
+    }
+    if (context.settings.advanced.outFoldersHistory == 0) context.settings.file.recentOutFolders.clear();
+    SaveSettingsFile(settingsPath, context.settings);
+    return 0;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,17 @@
+#pragma once
+// The desktop run, from reading config.ini to writing it back. Qt-free
+// header: the entry point includes it without pulling in the toolkit.
+
+namespace tolvane {
+
+struct AppContext;
+
+// Opens the main window and runs until it closes; answers the exit code (0).
+// Without a display it prints one line on stderr and returns at once.
+int RunDesktop(AppContext& context);
+
+// Whether a window can be shown: a display, or a window-system plugin that
+// needs none.
+bool DisplayAvailable();
+
+}  // namespace tolvane
