@@ -610,12 +610,14 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
+    if (DropUrls(event->mimeData()->urls())) event->acceptProposedAction();
+}
+
+bool MainWindow::DropUrls(const QList<QUrl>& urls) {
     std::vector<std::string> paths;
     for (const QUrl& url : urls)
         if (url.isLocalFile()) paths.push_back(ToUtf8(url.toLocalFile()));
-    if (paths.empty()) return;
-    event->acceptProposedAction();
+    if (paths.empty()) return false;
     {
         std::lock_guard guard(desktop_.app.progress.lock);
         desktop_.app.progress.resultCount = 0;
@@ -628,6 +630,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
         OfferFile(path);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     }
+    return true;
 }
 
 }  // namespace tolvane

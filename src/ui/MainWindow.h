@@ -72,6 +72,8 @@ public:
     bool AddFilesDialog();
     bool PickInputFolder();
     bool PickOutputFolder();
+    // Files and folders dropped onto the window; false when none is local.
+    bool DropUrls(const QList<QUrl>& urls);
     // Gathers the files of `inputRoot` and reports the count in the status bar.
     void RunFolderImport();
     void FillOutputFolderBox();

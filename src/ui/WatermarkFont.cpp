@@ -14,11 +14,6 @@ struct PatternFree {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternFree>;
 
-bool IsGeneric(const char* family) {
-    for (const char* generic : {"sans-serif", "serif", "monospace", "sans", "mono"})
-        if (strcasecmp(family, generic) == 0) return true;
-    return false;
-}
 }  // namespace
 
 bool WatermarkFontLoads(const WatermarkSettings& watermark) {
@@ -31,12 +26,13 @@ bool WatermarkFontLoads(const WatermarkSettings& watermark) {
     Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
     FcChar8* matched = nullptr;
     if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &matched) != FcResultMatch) return false;
-    // The families fontconfig lists before the first generic name are the
-    // requested one and its strong aliases; anything after is a fallback.
-    FcChar8* family = nullptr;
-    for (int i = 0; FcPatternGetString(pattern.get(), FC_FAMILY, i, &family) == FcResultMatch; ++i) {
-        const char* name = reinterpret_cast<const char*>(family);
-        if (IsGeneric(name)) return false;
+    // The requested family is bound strongly and its metric-compatible
+    // aliases as "same"; the generic fallbacks fontconfig adds are weak.
+    FcValue value;
+    FcValueBinding binding;
+    for (int i = 0; FcPatternGetWithBinding(pattern.get(), FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
+        if (value.type != FcTypeString || binding == FcValueBindingWeak) continue;
+        const char* name = reinterpret_cast<const char*>(value.u.s);
         if (strcasecmp(name, reinterpret_cast<const char*>(matched)) == 0) return true;
     }
     return false;

@@ -1,0 +1,214 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+
+#include "ui/Conversion.h"
+#include "ui/DesktopFixture.h"
+#include "ui/ProgressDialog.h"
+
+namespace tolvane::test {
+namespace {
+
+using ConversionTest = DesktopTest;
+
+void ChooseOutputFolder(MainWindow& window, const std::string& folder) {
+    window.folderBox()->addItem(QString::fromStdString(folder));
+    window.folderBox()->setCurrentIndex(window.folderBox()->count() - 1);
+}
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(ConversionTest&, AppContext&)> arrange;
+    std::string text;
+    const char* status;
+};
+
+TEST_F(ConversionTest, EveryRefusalShowsItsWarningAndStatus) {
+    const std::string emptyFile = (temp / "empty.png").string();
+    WriteFile(emptyFile, "");
+    const RefusalCase cases[] = {
+        {"empty list", [](ConversionTest&, AppContext&) {},
+         "No input file(s) found. Please, add valid file(s) and try again!", "Conversion stopped"},
+        {"no output folder",
+         [](ConversionTest& t, AppContext&) {
+             t.window->OfferFile(t.MakePng("a.png"));
+             t.window->folderBox()->setCurrentIndex(-1);
+         },
+         "The output folder's field is empty. Please, select existed output folder and try again!",
+         "Conversion stopped"},
+        {"missing output folder",
+         [](ConversionTest& t, AppContext&) {
+             t.window->OfferFile(t.MakePng("a.png"));
+             ChooseOutputFolder(*t.window, "  " + t.temp.str() + "nowhere  ");
+         },
+         "The following output folder is invalid or doesn't exist:\r\n" + temp.str() +
+             "nowhere/\r\n\r\nPlease, correct the output path and try again!",
+         "Conversion stopped"},
+        {"resize width 0",
+         [](ConversionTest& t, AppContext& app) {
+             t.window->OfferFile(t.MakePng("a.png"));
+             app.settings.transform.doImageResize = 1;
+             app.settings.transform.imageHeight = 50;
+         },
+         "Invalid resize width value!", "Conversion stopped"},
+        {"resize height 0",
+         [](ConversionTest& t, AppContext& app) {
+             t.window->OfferFile(t.MakePng("a.png"));
+             app.settings.transform.doImageResize = 1;
+             app.settings.transform.imageWidth = 100;
+         },
+         "Invalid resize height value!", "Conversion stopped"},
+        {"unknown font",
+         [](ConversionTest& t, AppContext& app) {
+             t.window->OfferFile(t.MakePng("a.png"));
+             app.settings.watermark.doWatermark = 1;
+             app.settings.watermark.font = "No Such Family Anywhere";
+         },
+         "Unable to load selected font for a watermark: No Such Family Anywhere", "Preparing..."},
+        {"no watermark picture",
+         [](ConversionTest& t, AppContext& app) {
+             t.window->OfferFile(t.MakePng("a.png"));
+             app.settings.watermark.doWatermark = 2;
+         },
+         "Selected watermark image is invalid/empty!", "Preparing..."},
+        {"empty watermark picture",
+         [emptyFile](ConversionTest& t, AppContext& app) {
+             t.window->OfferFile(t.MakePng("a.png"));
+             app.settings.watermark.doWatermark = 2;
+             app.settings.watermark.image = emptyFile;
+         },
+         "Unable to load selected file as a watermark image: " + emptyFile, "Preparing..."},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->NewProject();
+        app.settings.SetDefaults(DefaultsVariant::Desktop, 1280, 1024);
+        dialogs.messages.clear();
+        c.arrange(*this, app);
+        // A check that wrongly passes opens the dialog; end it rather than hang.
+        QTimer::singleShot(2000, [] {
+            if (auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget()))
+                dialog->done(0);
+        });
+        StartConversion(*window);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].icon, UserDialogs::Icon::Warning);
+        EXPECT_EQ(dialogs.messages[0].title, "Warning");
+        EXPECT_EQ(dialogs.messages[0].text.toStdString(), c.text);
+        EXPECT_EQ(window->statusText(), c.status);
+    }
+}
+
+TEST_F(ConversionTest, ArialLoadsThroughItsMetricAlias) {
+    window->OfferFile(MakePng("a.png"));
+    app.settings.watermark.doWatermark = 1;
+    app.settings.watermark.font = "Arial";
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget())) dialog->done(0);
+    });
+    // Passing every check means the dialog opens instead of a warning.
+    dialogs.messages.clear();
+    StartConversion(*window);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A worker that takes `total` items slowly, honouring the pause gate and the
+// stop flag like the conversion worker does.
+std::function<void()> SlowWorker(ProgressState& progress, int total, std::chrono::milliseconds step) {
+    return [&progress, total, step] {
+        int done = 0;
+        for (int i = 1; i <= total; ++i) {
+            progress.pauseGate.WaitWhileHeld();
+            if (!progress.keepRunning) break;
+            {
+                std::lock_guard guard(progress.lock);
+                progress.index = i;
+                progress.currentFile = "/pictures/file" + std::to_string(i) + ".png";
+                progress.lastDuration = i > 1 ? 61000 : 0;
+            }
+            std::this_thread::sleep_for(step);
+            ++done;
+        }
+        progress.AddResults(done);
+    };
+}
+
+// Runs the dialog until it ends, optionally closing it once while it works.
+void RunDialog(ConversionProgressDialog& dialog, std::chrono::milliseconds closeAfter) {
+    if (closeAfter.count() > 0) QTimer::singleShot(closeAfter, &dialog, [&dialog] { dialog.close(); });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&dialog] {
+        if (dialog.finished()) dialog.okButton()->click();
+    });
+    poll.start(10);
+    dialog.exec();
+}
+
+TEST_F(ConversionTest, StopQuestionAnsweredNoLetsTheRunCompleteAndHoldsTheWorkerMeanwhile) {
+    dialogs.yesNoAnswers.push_back(false);
+    int indexWhileAsking = -1;
+    bool stoodStill = false;
+    dialogs.whileAsking = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        indexWhileAsking = app.progress.Snapshot().index;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        stoodStill = app.progress.Snapshot().index == indexWhileAsking;
+    };
+    ConversionProgressDialog dialog(*window, 6, SlowWorker(app.progress, 6, std::chrono::milliseconds(40)));
+    EXPECT_TRUE(dialog.timeLabel()->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.timeLabel()->text(), "Time Remaining: Unknown");
+    EXPECT_EQ(dialog.bar()->maximum(), 7);
+    RunDialog(dialog, std::chrono::milliseconds(60));
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0], "Do you want to break the conversion?");
+    EXPECT_TRUE(stoodStill);
+    EXPECT_EQ(dialog.windowTitle(), "Conversion complete (6/6)");
+    EXPECT_EQ(dialog.fileLabel()->text(), "Files converted: 6 of 6");
+    EXPECT_EQ(dialog.timeLabel()->text(), "Time Remaining: 00:00:00");
+    EXPECT_EQ(dialog.bar()->value(), 7);
+    EXPECT_EQ(window->statusText(), "Conversion complete");
+}
+
+TEST_F(ConversionTest, StopQuestionAnsweredYesEndsAfterTheCurrentFile) {
+    dialogs.yesNoAnswers.push_back(true);
+    ConversionProgressDialog dialog(*window, 4, SlowWorker(app.progress, 4, std::chrono::milliseconds(60)));
+    EXPECT_FALSE(dialog.timeLabel()->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.bar()->y(), 50);
+    RunDialog(dialog, std::chrono::milliseconds(90));
+    const int shown = app.progress.Snapshot().index;
+    EXPECT_LT(shown, 4);
+    EXPECT_EQ(dialog.windowTitle(), QString("Conversion stopped (%1/4)").arg(shown));
+    EXPECT_EQ(dialog.fileLabel()->text(), "Conversion stopped");
+    EXPECT_EQ(window->statusText(), "Conversion stopped");
+}
+
+TEST_F(ConversionTest, LongPathsAreShortenedInTheMiddle) {
+    ConversionProgressDialog dialog(*window, 1, [] {});
+    const int m = dialog.maxFileChars();
+    const std::string path = "/" + std::string(150, 'a') + "/end.png";
+    std::function<void()> work = [this, path] {
+        {
+            std::lock_guard guard(app.progress.lock);
+            app.progress.index = 1;
+            app.progress.currentFile = path;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    ConversionProgressDialog shown(*window, 2, work);
+    QTimer::singleShot(100, &shown, [&] {
+        const QString label = shown.fileLabel()->text();
+        EXPECT_EQ(label.size(), (m - 3) / 2 * 2 + 3);
+        EXPECT_TRUE(label.endsWith("a/end.png"));
+        EXPECT_EQ(shown.windowTitle(), "Converting (1/2)");
+    });
+    RunDialog(shown, std::chrono::milliseconds(0));
+}
+
+}  // namespace
+}  // namespace tolvane::test

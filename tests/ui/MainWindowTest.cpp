@@ -1,0 +1,253 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+#include "formats/FormatCatalogue.h"
+#include "support/ImageFixtures.h"
+#include "ui/DesktopFixture.h"
+#include "ui/InputChoicePopup.h"
+
+namespace tolvane::test {
+namespace {
+
+using MainWindowTest = DesktopTest;
+
+TEST_F(MainWindowTest, AddFilesDialogAddsSupportedFilesOnceAndChoosesTheFirstFilesFolder) {
+    const std::string a = MakePng("in/a.png");
+    const std::string b = MakePng("in/b.PNG");
+    const std::string jpg = (temp / "in/c.jpg").string();
+    WriteImage(jpg, 4, 4, FIF_JPEG);
+    const std::string other = MakePng("elsewhere/d.png");
+    dialogs.fileAnswers.push_back({Q(a), Q(jpg), Q(b), Q(a)});
+    dialogs.fileAnswers.push_back({Q(other)});
+
+    EXPECT_TRUE(window->AddFilesDialog());
+    EXPECT_EQ(RowTexts(), QStringList({Q(a), Q(b)}));
+    EXPECT_EQ(app.inputs.Size(), 2u);
+    const std::string folder = temp.str() + "in/";
+    EXPECT_EQ(app.run.outputFolder, folder);
+    EXPECT_EQ(window->folderBox()->currentText(), Q(folder));
+    EXPECT_EQ(app.settings.file.recentOutFolders, folder);
+    EXPECT_TRUE(app.job.file.inputPath.empty());
+    EXPECT_EQ(dialogs.pickerTitles.back(), "Select Input Files");
+    EXPECT_EQ(dialogs.lastFilter, "All Supported Files (*.png);;Portable Network Graphics (*.png);;All Files (*)");
+
+    // Later files leave the chosen folder alone.
+    EXPECT_TRUE(window->AddFilesDialog());
+    EXPECT_EQ(app.run.outputFolder, folder);
+    // A cancelled dialog adds nothing.
+    EXPECT_FALSE(window->AddFilesDialog());
+    EXPECT_EQ(RowTexts().size(), 3);
+}
+
+TEST_F(MainWindowTest, InputChoicePopupLeadsToTheFilePickerAndTheFolderPicker) {
+    const std::string a = MakePng("in/a.png");
+    MakePng("tree/x.png");
+    MakePng("tree/sub/y.png");
+    dialogs.fileAnswers.push_back({Q(a)});
+    dialogs.folderAnswers.push_back(Q(temp.str() + "tree"));
+    for (const char* button : {"fileButton", "folderButton"}) {
+        QTimer::singleShot(0, [button] {
+            auto* popup = qobject_cast<InputChoicePopup*>(QApplication::activeModalWidget());
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ(popup->windowTitle(), "Add Input Files...");
+            EXPECT_EQ(popup->size(), QSize(270, 160));
+            popup->findChild<QToolButton*>(button)->click();
+        });
+        window->Run(Command::SelectInputFiles);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    // Folder entries are taken in byte order.
+    EXPECT_EQ(RowTexts(), QStringList({Q(a), Q(temp.str() + "tree/sub/y.png"), Q(temp.str() + "tree/x.png")}));
+    EXPECT_EQ(app.inputs[1].subfolder, "sub/");
+    EXPECT_EQ(app.run.inputRoot, temp.str() + "tree/");
+    EXPECT_EQ(window->statusText(), "Import complete, new files added: 2");
+}
+
+TEST_F(MainWindowTest, DroppedFolderAndFilesAreAddedInOrderAndOthersIgnored) {
+    MakePng("drop/one.png");
+    const std::string loose = MakePng("loose/two.png");
+    const std::string text = (temp / "loose/notes.txt").string();
+    WriteFile(text, "x");
+    EXPECT_TRUE(window->DropUrls({QUrl::fromLocalFile(Q(temp.str() + "drop")), QUrl::fromLocalFile(Q(loose)),
+                                  QUrl::fromLocalFile(Q(text)), QUrl("https://example.org/x.png")}));
+    EXPECT_FALSE(window->DropUrls({QUrl("https://example.org/x.png")}));
+    EXPECT_EQ(RowTexts(), QStringList({Q(temp.str() + "drop/one.png"), Q(loose)}));
+    // The first file came from the dropped folder, which becomes the output folder.
+    EXPECT_EQ(app.run.outputFolder, temp.str() + "drop/");
+}
+
+struct DeleteCase {
+    std::vector<int> selected;
+    int rowsLeft;
+    std::vector<int> selectedAfter;
+};
+
+TEST_F(MainWindowTest, DeleteRemovesSelectedRowsAndSelectsTheNextOne) {
+    const DeleteCase cases[] = {
+        {{1, 2}, 3, {1}},           // the row after the last deleted one
+        {{3, 4}, 3, {2}},           // else the new last row
+        {{}, 5, {0}},               // nothing selected: nothing deleted, first row selected
+        {{0, 1, 2, 3, 4}, 0, {}},   // all gone, nothing selected
+        {{0, 4}, 3, {2}},
+    };
+    for (const DeleteCase& c : cases) {
+        window->NewProject();
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(window->OfferFile(MakePng("del/f" + std::to_string(i) + ".png")));
+        SelectRows(c.selected);
+        window->DeleteSelection();
+        EXPECT_EQ(RowTexts().size(), c.rowsLeft);
+        EXPECT_EQ(app.inputs.Size(), static_cast<size_t>(c.rowsLeft));
+        EXPECT_EQ(SelectedRows(), c.selectedAfter);
+        for (const QString& row : RowTexts()) EXPECT_TRUE(app.inputs.Contains(row.toStdString()));
+    }
+}
+
+TEST_F(MainWindowTest, CopyJoinsSelectedRowsWithCrLfAndLeavesTheClipboardAloneWithoutSelection) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(MakePng("copy/f" + std::to_string(i) + ".png"));
+        window->OfferFile(paths.back());
+    }
+    SelectRows({0, 2});
+    window->CopySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), Q(paths[0] + "\r\n" + paths[2]));
+    SelectRows({});
+    QApplication::clipboard()->setText("unchanged");
+    window->CopySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), "unchanged");
+
+    SelectRows({1});
+    window->SelectAllRows();
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(MainWindowTest, RecentFoldersKeepTheNewestAndMoveACaseVariantToTheFront) {
+    std::vector<std::string> folders;
+    for (const char* name : {"f1", "f2", "f3", "f4", "f5", "f6", "F3"}) {
+        std::filesystem::create_directories(temp / "out" / name);
+        folders.push_back(temp.str() + "out/" + name + "/");
+    }
+    for (int i = 0; i < 6; ++i) {
+        dialogs.folderAnswers.push_back(Q(folders[i]));
+        EXPECT_TRUE(window->PickOutputFolder());
+    }
+    auto boxItems = [this] {
+        QStringList items;
+        for (int i = 0; i < window->folderBox()->count(); ++i) items << window->folderBox()->itemText(i);
+        return items;
+    };
+    EXPECT_EQ(boxItems(), QStringList({Q(folders[5]), Q(folders[4]), Q(folders[3]), Q(folders[2]), Q(folders[1])}));
+    EXPECT_EQ(window->folderBox()->currentText(), Q(folders[5]));
+    EXPECT_EQ(dialogs.pickerTitles.back(), "Select Output Folder");
+
+    dialogs.folderAnswers.push_back(Q(folders[6]));  // .../F3/ against the listed .../f3/
+    EXPECT_TRUE(window->PickOutputFolder());
+    EXPECT_EQ(boxItems(), QStringList({Q(folders[6]), Q(folders[5]), Q(folders[4]), Q(folders[3]), Q(folders[1])}));
+    EXPECT_EQ(app.run.outputFolder, folders[6]);
+
+    // A picker answer that is not a folder changes nothing.
+    dialogs.folderAnswers.push_back(Q(temp.str() + "missing"));
+    EXPECT_FALSE(window->PickOutputFolder());
+    EXPECT_EQ(app.run.outputFolder, folders[6]);
+
+    // New empties the list and the choice but keeps the recent folders.
+    window->OfferFile(MakePng("n/x.png"));
+    window->NewProject();
+    EXPECT_TRUE(RowTexts().isEmpty());
+    EXPECT_TRUE(app.inputs.Empty());
+    EXPECT_EQ(window->folderBox()->currentIndex(), -1);
+    EXPECT_EQ(window->folderBox()->count(), 5);
+    EXPECT_EQ(window->statusText(), "Ready");
+}
+
+TEST_F(MainWindowTest, FormatBoxListsEveryFormatAndSetsTheOutputFormat) {
+    QComboBox* box = window->formatBox();
+    EXPECT_EQ(box->count(), static_cast<int>(OutputCatalogue().size()));
+    EXPECT_EQ(box->currentText(), Q("BMP (" + OutputDescription("bmp") + ")"));
+    const int jpg = box->findText("JPG", Qt::MatchStartsWith);
+    box->setCurrentIndex(jpg);
+    emit box->activated(jpg);
+    EXPECT_EQ(app.settings.output.format, "jpg");
+
+    QComboBox plain;
+    FillFormatBox(plain, desktop, false);
+    EXPECT_EQ(plain.currentText(), "JPG");
+    EXPECT_EQ(plain.itemText(0), "BMP");
+}
+
+TEST_F(MainWindowTest, HelpMenuHandsDocumentsAndLinksToTheShell) {
+    window->Run(Command::Manual);
+    window->Run(Command::SendFeedback);
+    window->Run(Command::VisitHomepage);
+    ASSERT_EQ(dialogs.opened.size(), 3u);
+    EXPECT_TRUE(dialogs.opened[0].isLocalFile());
+    EXPECT_TRUE(dialogs.opened[0].toLocalFile().endsWith("/tolvane.chm"));
+    EXPECT_EQ(dialogs.opened[1].scheme(), "mailto");
+    EXPECT_EQ(dialogs.opened[1].query(QUrl::FullyDecoded), "subject=Tolvane 2.8 Feedback");
+    EXPECT_EQ(dialogs.opened[2].scheme(), "https");
+}
+
+TEST_F(MainWindowTest, ToolbarIconSizeFollowsUiSize) {
+    EXPECT_EQ(window->mainToolbar()->iconSize(), QSize(32, 32));
+    for (const auto& [uiSize, pixels] : std::vector<std::pair<int, int>>{{0, 16}, {4, 64}, {7, 16}}) {
+        app.settings.interface.uiSize = uiSize;
+        app.run.interfaceChanged = 2;
+        window->RefreshInterface();
+        EXPECT_EQ(window->mainToolbar()->iconSize(), QSize(pixels, pixels)) << uiSize;
+        EXPECT_EQ(app.run.interfaceChanged, 0);
+    }
+    EXPECT_EQ(window->mainToolbar()->actions().size(), 12);
+}
+
+TEST_F(MainWindowTest, LayoutFollowsTheWindowSize) {
+    window->resize(700, 500);
+    QApplication::processEvents();
+    const int w = window->centralWidget()->width();
+    const int l = window->centralWidget()->height() - 109;
+    EXPECT_EQ(window->fileList()->geometry(), QRect(10, 10, w - 130, l));
+    EXPECT_EQ(window->folderBox()->geometry(), QRect(10, l + 30, w - 130, 21));
+    EXPECT_EQ(window->convertButton()->geometry(), QRect(w - 110, 10, 100, 100));
+    EXPECT_EQ(window->fileList()->columnWidth(0), w - 160);
+}
+
+TEST_F(MainWindowTest, WindowStateIsStoredUnlessMaximised) {
+    WindowSettings settings;
+    window->resize(640, 420);
+    window->move(30, 40);
+    QApplication::processEvents();
+    window->StoreWindowState(settings);
+    EXPECT_EQ(settings.isMaximized, 0);
+    EXPECT_EQ(settings.width, 640);
+    EXPECT_EQ(settings.height, 420);
+
+    window->showMaximized();
+    QApplication::processEvents();
+    WindowSettings maximised = settings;
+    window->StoreWindowState(maximised);
+    EXPECT_EQ(maximised.isMaximized, 1);
+    EXPECT_EQ(maximised.width, 640);
+    EXPECT_EQ(maximised.height, 420);
+
+    // The next start opens as it was left.
+    app.settings.window = maximised;
+    MainWindow again(desktop);
+    again.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(again.isMaximized());
+    app.settings.window.isMaximized = 0;
+    MainWindow normal(desktop);
+    EXPECT_EQ(normal.size(), QSize(640, 420));
+}
+
+}  // namespace
+}  // namespace tolvane::test
