@@ -2,14 +2,15 @@
 
 #include <QComboBox>
 
+#include "engine/ConversionJob.h"
+#include "engine/ConversionRun.h"
+#include "engine/Watermark.h"
 #include "formats/FormatCatalogue.h"
 #include "inputs/RecentFolders.h"
 #include "platform/FileSystem.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDialog.h"
 #include "ui/UiText.h"
-#include "ui/ConversionRun.h"
-#include "ui/WatermarkFont.h"
 
 namespace tolvane {
 
@@ -19,7 +20,7 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 
 // The first check that fails, as its warning text; empty when all pass.
 // `stopped` tells whether the status bar reads "Conversion stopped".
-QString RefusalText(AppContext& app, bool& stopped) {
+QString RefusalText(AppContext& app, WatermarkResources& watermarkResources, bool& stopped) {
     const ConversionSettings& settings = app.settings;
     stopped = true;
     if (app.inputs.Empty()) return UiText(app, "Msg", "Empty input files");
@@ -33,7 +34,7 @@ QString RefusalText(AppContext& app, bool& stopped) {
         return UiText(app, "Msg", "Invalid height");
     stopped = false;
     const WatermarkSettings& watermark = settings.watermark;
-    if (watermark.doWatermark == 1 && !WatermarkFontLoads(watermark))
+    if (watermark.doWatermark == 1 && !LoadWatermarkResources(settings, watermarkResources))
         return UiText(app, "Msg", "Invalid watermark font", FromUtf8(watermark.font));
     if (watermark.doWatermark == 2) {
         if (watermark.image.empty()) return UiText(app, "Msg", "Empty watermark image");
@@ -58,18 +59,23 @@ void StartConversion(MainWindow& window) {
     window.SetStatus(UiText(app, "General", "Preparing"));
 
     bool stopped = false;
-    const QString refusal = RefusalText(app, stopped);
+    // The font a text watermark needs stays loaded for the whole run.
+    WatermarkResources watermark;
+    const QString refusal = RefusalText(app, watermark, stopped);
     if (!refusal.isEmpty()) {
         if (stopped) window.SetStatus(UiText(app, "Msg", "Conversion is not complete"));
         ShowWarning(desktop, refusal, &window);
         return;
     }
 
-    if (!PrepareConversion(app)) return;
+    if (!PrepareRunChoices(app.job.choices, app.settings, app.run)) return;
     RememberOutputFolder(app.settings, app.run.outputFolder);
     window.FillOutputFolderBox();
     window.SetStatus(UiText(app, "General", "Converting"));
-    RunProgressDialog(window, static_cast<int>(app.inputs.Size()), [&app] { ConvertListedFiles(app); });
+    const ConversionWork work{app.settings, app.run, app.inputs, app.job, app.progress,
+                              app.settings.watermark.doWatermark == 1 ? &watermark : nullptr,
+                              [](std::string_view) {}};
+    RunProgressDialog(window, static_cast<int>(app.inputs.Size()), [&work] { RunConversion(work); });
 }
 
 }  // namespace tolvane

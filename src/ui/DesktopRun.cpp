@@ -89,6 +89,7 @@ int RunDesktop(AppContext& context) {
     const std::string settingsPath = SettingsFilePath();
     const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize();
     LoadSettingsFile(settingsPath, context.settings, screen.width(), screen.height());
+    context.catalogue.LoadCatalogue();
 
     QtUserDialogs dialogs;
     Desktop desktop{context, dialogs, {}, {}};

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "ui/Conversion.h"
@@ -103,6 +104,36 @@ TEST_F(ConversionTest, EveryRefusalShowsItsWarningAndStatus) {
         EXPECT_EQ(dialogs.messages[0].text.toStdString(), c.text);
         EXPECT_EQ(window->statusText(), c.status);
     }
+}
+
+TEST_F(ConversionTest, ListedFilesAreConvertedBehindTheDialog) {
+    std::vector<std::string> inputs;
+    for (const char* name : {"a.png", "b.png", "c.png"}) window->OfferFile(MakePng(std::string("in/") + name, 20, 12));
+    const std::string out = temp.str() + "out/";
+    std::filesystem::create_directories(out);
+    ChooseOutputFolder(*window, out);
+    const int jpg = window->formatBox()->findText("JPG", Qt::MatchStartsWith);
+    window->formatBox()->setCurrentIndex(jpg);
+
+    QString title, fileText, status;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->finished()) return;
+        title = dialog->windowTitle();
+        fileText = dialog->fileLabel()->text();
+        status = window->statusText();
+        dialog->okButton()->click();
+    });
+    poll.start(10);
+    window->Run(Command::Convert);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(title, "Conversion complete (3/3)");
+    EXPECT_EQ(fileText, "Files converted: 3 of 3");
+    EXPECT_EQ(status, "Conversion complete");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) EXPECT_TRUE(std::filesystem::exists(out + name)) << name;
+    EXPECT_EQ(app.settings.file.recentOutFolders.substr(0, out.size()), out);
+    EXPECT_EQ(app.inputs.Size(), 3u);  // the list stays as it was
 }
 
 TEST_F(ConversionTest, ArialLoadsThroughItsMetricAlias) {

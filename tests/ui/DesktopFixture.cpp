@@ -10,6 +10,7 @@ namespace tolvane::test {
 
 DesktopTest::DesktopTest() {
     app.settings.SetDefaults(DefaultsVariant::Desktop, 1280, 1024);
+    app.catalogue.LoadCatalogue();
     ResetProject(app);
     LoadBuiltinImages(desktop.images);
     window = std::make_unique<MainWindow>(desktop);

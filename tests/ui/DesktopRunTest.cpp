@@ -39,7 +39,12 @@ int RunDesktopBriefly(const TempDir& config, const TempDir& runtime) {
         execl(TOLVANE_BINARY, TOLVANE_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The lock file appears just before the desktop starts listening for the
+    // end request; give it a moment more to open its window.
+    const auto lockFile = runtime / "Tolvane 2.8.lock";
+    for (int i = 0; i < 400 && !std::filesystem::exists(lockFile); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
