@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -149,53 +150,67 @@ TEST_F(ConversionTest, ArialLoadsThroughItsMetricAlias) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-// A worker that takes `total` items slowly, honouring the pause gate and the
-// stop flag like the conversion worker does.
-std::function<void()> SlowWorker(ProgressState& progress, int total, std::chrono::milliseconds step) {
-    return [&progress, total, step] {
+// A worker that takes `total` items, each only once the test permits it,
+// honouring the pause gate and the stop flag like the conversion worker.
+std::function<void()> SteppedWorker(ProgressState& progress, int total, std::atomic<int>& permitted) {
+    return [&progress, total, &permitted] {
         int done = 0;
         for (int i = 1; i <= total; ++i) {
+            while (permitted < i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             progress.pauseGate.WaitWhileHeld();
             if (!progress.keepRunning) break;
-            {
-                std::lock_guard guard(progress.lock);
-                progress.index = i;
-                progress.currentFile = "/pictures/file" + std::to_string(i) + ".png";
-                progress.lastDuration = i > 1 ? 61000 : 0;
-            }
-            std::this_thread::sleep_for(step);
+            std::lock_guard guard(progress.lock);
+            progress.index = i;
+            progress.currentFile = "/pictures/file" + std::to_string(i) + ".png";
+            progress.lastDuration = i > 1 ? 61000 : 0;
             ++done;
         }
         progress.AddResults(done);
     };
 }
 
-// Runs the dialog until it ends, optionally closing it once while it works.
-void RunDialog(ConversionProgressDialog& dialog, std::chrono::milliseconds closeAfter) {
-    if (closeAfter.count() > 0) QTimer::singleShot(closeAfter, &dialog, [&dialog] { dialog.close(); });
+// Runs the dialog until it ends; with `closeAtFirstFile` the user closes it
+// once the first file shows.
+void RunDialog(ConversionProgressDialog& dialog, bool closeAtFirstFile) {
+    bool closed = !closeAtFirstFile;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &dialog, [&dialog] {
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&dialog, &closed] {
+        if (!closed && dialog.bar()->value() >= 1) {
+            closed = true;
+            dialog.close();
+        }
         if (dialog.finished()) dialog.okButton()->click();
     });
-    poll.start(10);
+    poll.start(5);
     dialog.exec();
 }
 
+TEST_F(ConversionTest, DialogLayoutDependsOnTheNumberOfFiles) {
+    ConversionProgressDialog four(*window, 4, [] {});
+    EXPECT_FALSE(four.timeLabel()->isVisibleTo(&four));
+    EXPECT_EQ(four.bar()->geometry(), QRect(10, 50, 280, 20));
+    EXPECT_EQ(four.bar()->maximum(), 5);
+    ConversionProgressDialog five(*window, 5, [] {});
+    EXPECT_TRUE(five.timeLabel()->isVisibleTo(&five));
+    EXPECT_EQ(five.timeLabel()->text(), "Time Remaining: Unknown");
+    EXPECT_EQ(five.bar()->y(), 60);
+    EXPECT_EQ(five.windowTitle(), "Converting");
+    EXPECT_FALSE(five.okButton()->isEnabled());
+}
+
 TEST_F(ConversionTest, StopQuestionAnsweredNoLetsTheRunCompleteAndHoldsTheWorkerMeanwhile) {
+    std::atomic<int> permitted{1};
     dialogs.yesNoAnswers.push_back(false);
-    int indexWhileAsking = -1;
     bool stoodStill = false;
+    QString timeText;
     dialogs.whileAsking = [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        indexWhileAsking = app.progress.Snapshot().index;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        stoodStill = app.progress.Snapshot().index == indexWhileAsking;
+        permitted = 100;
+        const int before = app.progress.Snapshot().index;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stoodStill = app.progress.Snapshot().index == before;
     };
-    ConversionProgressDialog dialog(*window, 6, SlowWorker(app.progress, 6, std::chrono::milliseconds(40)));
-    EXPECT_TRUE(dialog.timeLabel()->isVisibleTo(&dialog));
-    EXPECT_EQ(dialog.timeLabel()->text(), "Time Remaining: Unknown");
-    EXPECT_EQ(dialog.bar()->maximum(), 7);
-    RunDialog(dialog, std::chrono::milliseconds(60));
+    ConversionProgressDialog dialog(*window, 6, SteppedWorker(app.progress, 6, permitted));
+    RunDialog(dialog, true);
     ASSERT_EQ(dialogs.questions.size(), 1u);
     EXPECT_EQ(dialogs.questions[0], "Do you want to break the conversion?");
     EXPECT_TRUE(stoodStill);
@@ -207,38 +222,45 @@ TEST_F(ConversionTest, StopQuestionAnsweredNoLetsTheRunCompleteAndHoldsTheWorker
 }
 
 TEST_F(ConversionTest, StopQuestionAnsweredYesEndsAfterTheCurrentFile) {
+    std::atomic<int> permitted{1};
     dialogs.yesNoAnswers.push_back(true);
-    ConversionProgressDialog dialog(*window, 4, SlowWorker(app.progress, 4, std::chrono::milliseconds(60)));
-    EXPECT_FALSE(dialog.timeLabel()->isVisibleTo(&dialog));
-    EXPECT_EQ(dialog.bar()->y(), 50);
-    RunDialog(dialog, std::chrono::milliseconds(90));
-    const int shown = app.progress.Snapshot().index;
-    EXPECT_LT(shown, 4);
-    EXPECT_EQ(dialog.windowTitle(), QString("Conversion stopped (%1/4)").arg(shown));
+    dialogs.whileAsking = [&] { permitted = 100; };
+    ConversionProgressDialog dialog(*window, 4, SteppedWorker(app.progress, 4, permitted));
+    RunDialog(dialog, true);
+    EXPECT_EQ(app.progress.Snapshot().index, 1);
+    EXPECT_EQ(app.progress.Snapshot().resultCount, 1);
+    EXPECT_EQ(dialog.windowTitle(), "Conversion stopped (1/4)");
     EXPECT_EQ(dialog.fileLabel()->text(), "Conversion stopped");
     EXPECT_EQ(window->statusText(), "Conversion stopped");
 }
 
 TEST_F(ConversionTest, LongPathsAreShortenedInTheMiddle) {
-    ConversionProgressDialog dialog(*window, 1, [] {});
-    const int m = dialog.maxFileChars();
     const std::string path = "/" + std::string(150, 'a') + "/end.png";
-    std::function<void()> work = [this, path] {
+    std::atomic<bool> seen{false};
+    std::function<void()> work = [this, path, &seen] {
         {
             std::lock_guard guard(app.progress.lock);
             app.progress.index = 1;
             app.progress.currentFile = path;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        while (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
-    ConversionProgressDialog shown(*window, 2, work);
-    QTimer::singleShot(100, &shown, [&] {
-        const QString label = shown.fileLabel()->text();
-        EXPECT_EQ(label.size(), (m - 3) / 2 * 2 + 3);
-        EXPECT_TRUE(label.endsWith("a/end.png"));
-        EXPECT_EQ(shown.windowTitle(), "Converting (1/2)");
+    ConversionProgressDialog dialog(*window, 2, work);
+    const int m = dialog.maxFileChars();
+    QString label, title;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (seen || dialog.fileLabel()->text().isEmpty()) return;
+        label = dialog.fileLabel()->text();
+        title = dialog.windowTitle();
+        seen = true;
     });
-    RunDialog(shown, std::chrono::milliseconds(0));
+    watch.start(5);
+    RunDialog(dialog, false);
+    EXPECT_EQ(label.size(), (m - 3) / 2 * 2 + 3);
+    EXPECT_TRUE(label.startsWith("/aaa"));
+    EXPECT_TRUE(label.endsWith("a/end.png"));
+    EXPECT_EQ(title, "Converting (1/2)");
 }
 
 }  // namespace
