@@ -28,11 +28,16 @@ std::string TrimThemeValue(std::string_view text) {
 
 std::string ThemeConfigValue(std::string_view text, std::string_view section, std::string_view key) {
     const std::string lower = Lower(text);
-    const size_t a = lower.find("[" + Lower(section) + "]");
+    std::string header = Lower(section);
+    header.insert(header.begin(), '[');
+    header.push_back(']');
+    const size_t a = lower.find(header);
     if (a == std::string::npos) return {};
     size_t e = lower.find('[', a + 1);
     if (e == std::string::npos) e = lower.size();
-    const size_t b = lower.find("\r\n" + Lower(key), a);
+    std::string lineStart = Lower(key);
+    lineStart.insert(0, "\r\n");
+    const size_t b = lower.find(lineStart, a);
     if (b == std::string::npos || !(a < b && b < e)) return {};
 
     const size_t end = text.find("\r\n", b + 2);
