@@ -12,6 +12,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   qt6-base-dev
   libgtest-dev
+  desktop-file-utils
   libsixel-examples
 )
 
