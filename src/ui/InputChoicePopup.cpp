@@ -34,7 +34,8 @@ InputChoicePopup::InputChoicePopup(MainWindow& window) : QDialog(&window) {
     const ImageSets& images = window.desktop().images;
     setWindowTitle(UiText(app, "Menu", "Select Input Files"));
     setFixedSize(270, 160);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A caption with a close box only: these windows are not resized.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
     fileButton_ = PictureButton(this, images.Button("InFiles"), 30);

@@ -30,8 +30,9 @@ ConversionProgressDialog::ConversionProgressDialog(MainWindow& window, int total
     AppContext& app = window.desktop().app;
     setWindowTitle(UiText(app, "Dialog", "Convert Progress"));
     setFixedSize(300, 130);
+    // A caption with a close box only: these windows are not resized.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     fileLabel_ = new QLabel(this);
     fileLabel_->setObjectName("fileLabel");

@@ -1,0 +1,105 @@
+// Takes the screenshots of the documentation: the main window empty and with
+// files, the input choice and the progress dialog. Run it on a display with
+// a window manager (for example under Xvfb):
+//
+//   tolvane_take_screenshots <output folder> <picture>...
+//
+// The pictures are added to the list; the program's gfx/ themes apply.
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/AppContext.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "ui/Desktop.h"
+#include "ui/InputChoicePopup.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgressDialog.h"
+
+namespace {
+
+using namespace tolvane;
+
+void Settle(int milliseconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < until) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// The window with its frame, as the screen shows it.
+bool Grab(QWidget& window, const QString& path) {
+    Settle(600);
+    const QRect frame = window.frameGeometry();
+    return window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(path);
+}
+
+// Stands in for the user: the answers nobody gives while screenshots are taken.
+class NoDialogs : public UserDialogs {
+    void ShowMessage(QWidget*, Icon, const QString&, const QString&) override {}
+    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    QStringList PickFiles(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString PickFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    void OpenUrl(const QUrl&) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc < 3) return 2;
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+
+    AppContext app;
+    app.settings.SetDefaults(DefaultsVariant::Desktop, 1024, 768);
+    app.settings.window.x = 40;
+    app.settings.window.y = 40;
+    app.settings.window.width = 620;
+    app.settings.window.height = 400;
+    app.catalogue.LoadCatalogue();
+    ResetProject(app);
+    NoDialogs dialogs;
+    Desktop desktop{app, dialogs, {}, {}};
+    LoadBuiltinImages(desktop.images);
+    desktop.themes = ScanThemes(app.run.programFolder);
+    LoadThemeImages(app.settings.interface, desktop.themes, app.run.programFolder, desktop.images, {true, true, true});
+
+    MainWindow window(desktop);
+    window.show();
+    bool ok = Grab(window, out.filePath("main-window-empty.png"));
+
+    for (int i = 2; i < argc; ++i) window.OfferFile(RealPath(argv[i]));
+    ok &= Grab(window, out.filePath("main-window.png"));
+
+    {
+        InputChoicePopup popup(window);
+        popup.show();
+        ok &= Grab(popup, out.filePath("input-choice.png"));
+    }
+
+    // A run held on its third file.
+    std::atomic<bool> done{false};
+    ConversionProgressDialog progress(window, 8, [&app, &done] {
+        {
+            std::lock_guard guard(app.progress.lock);
+            app.progress.index = 3;
+            app.progress.currentFile = app.inputs.Size() ? app.inputs[0].path : "/home/user/pictures/sunset.png";
+            app.progress.lastDuration = 1400;
+        }
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    progress.show();
+    ok &= Grab(progress, out.filePath("progress.png"));
+    done = true;
+    Settle(100);
+    progress.done(0);
+    return ok ? 0 : 1;
+}
