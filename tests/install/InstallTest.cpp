@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "support/RunDesktop.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
 
@@ -127,6 +128,22 @@ TEST_F(InstallTest, TheLinkConvertsTheInstalledSamplesBesideTheRealProgram) {
     for (const std::string& sample : samples) expected.insert(fs::path(sample).replace_extension(".jpg").string());
     EXPECT_EQ(FilesUnder(out.path(), ".jpg"), expected);
     for (const std::string& jpg : expected) EXPECT_EQ(test::ReadFile(out.path() / jpg).substr(0, 3), "\xFF\xD8\xFF");
+}
+
+TEST_F(InstallTest, TheLinkedDesktopFindsTheThemesBesideTheRealProgram) {
+    const std::set<std::string> themes = FilesUnder(fs::path(TOLVANE_BUILD_DIR) / "gfx", ".zip");
+    if (themes.empty()) GTEST_SKIP() << "this build packs no themes";
+    // A chosen theme whose archive is gone gives way to the last theme found,
+    // and the settings saved at exit show which one that was.
+    TempDir config, runtime;
+    const fs::path settings = config / "Tolvane/tolvane/config.ini";
+    fs::create_directories(settings.parent_path());
+    test::WriteFile(settings, "\xEF\xBB\xBF\r\n[General]\r\nCFG = 19\r\n[Interface]\r\nUI Theme = removed\r\n");
+    const std::string link = Staged(std::string(TOLVANE_LINK_DIR) + "/tolvane").string();
+    ASSERT_EQ(test::RunDesktopBriefly(config, runtime, link), 0);
+    const std::string lastTheme = fs::path(*themes.rbegin()).stem().string();
+    EXPECT_NE(test::ReadFile(settings).find("\r\nUI Theme = " + lastTheme + "\r\n"), std::string::npos)
+        << test::ReadFile(settings);
 }
 
 TEST_F(InstallTest, TheDesktopEntryValidates) {

@@ -1,14 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "settings/SettingsFile.h"
+#include "support/RunDesktop.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
 
@@ -26,29 +21,6 @@ TEST(DesktopRun, WithoutADisplayPrintsOneLineAndEnds) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_NE(result.err.find("no display"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(config / "Tolvane/tolvane/config.ini"));
-}
-
-// Starts the desktop offscreen, lets it come up, then asks it to end the way
-// a closing session does.
-int RunDesktopBriefly(const TempDir& config, const TempDir& runtime) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        execl(TOLVANE_BINARY, TOLVANE_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // The lock file appears just before the desktop starts listening for the
-    // end request; give it a moment more to open its window.
-    const auto lockFile = runtime / "Tolvane 2.8.lock";
-    for (int i = 0; i < 400 && !std::filesystem::exists(lockFile); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(DesktopRun, WindowStateAndRecentFoldersSurviveARestart) {
