@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
@@ -9,9 +10,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "formats/FormatCatalogue.h"
+#include "inputs/InputGathering.h"
 #include "support/ImageFixtures.h"
 #include "ui/DesktopFixture.h"
 #include "ui/InputChoicePopup.h"
@@ -84,6 +88,53 @@ TEST_F(MainWindowTest, DroppedFolderAndFilesAreAddedInOrderAndOthersIgnored) {
     EXPECT_EQ(RowTexts(), QStringList({Q(temp.str() + "drop/one.png"), Q(loose)}));
     // The first file came from the dropped folder, which becomes the output folder.
     EXPECT_EQ(app.run.outputFolder, temp.str() + "drop/");
+}
+
+TEST_F(MainWindowTest, FilesGatheredOnAWorkerThreadReachTheListInOrder) {
+    for (int i = 0; i < 20; ++i) MakePng("many/f" + std::to_string(100 + i) + ".png");
+    app.run.inputRoot = temp.str() + "many/";
+    std::atomic<bool> done{false};
+    std::thread worker([this, &done] {
+        ImportFolder(app.inputs, app.run.inputRoot, app.progress);
+        done = true;
+    });
+    while (!done) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    worker.join();
+    QApplication::processEvents();
+    ASSERT_EQ(RowTexts().size(), 20);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(RowTexts()[i], Q(app.inputs[i].path));
+    EXPECT_EQ(app.run.outputFolder, temp.str() + "many/");
+}
+
+TEST_F(MainWindowTest, EditCommandsNeedTheListFocusAndTheMenuNeedsASelection) {
+    for (int i = 0; i < 2; ++i) window->OfferFile(MakePng("focus/f" + std::to_string(i) + ".png"));
+    window->activateWindow();
+    window->folderBox()->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(window->fileList()->hasFocus());
+    SelectRows({0});
+    window->Run(Command::Delete);
+    EXPECT_EQ(RowTexts().size(), 2);
+    window->fileList()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->fileList()->hasFocus());
+    window->Run(Command::Delete);
+    EXPECT_EQ(RowTexts().size(), 1);
+    SelectRows({});
+    emit window->fileList()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(MainWindowTest, ThemeChangeRedrawsButtonsMenusAndToolbars) {
+    const QImage before = window->convertButton()->icon().pixmap(64, 64).toImage();
+    app.settings.interface.uiTheme = "handdrawn";
+    desktop.themes = ScanThemes(app.run.programFolder);
+    ASSERT_FALSE(desktop.themes.empty());
+    app.run.interfaceChanged = 1;
+    window->RefreshInterface();
+    EXPECT_NE(window->convertButton()->icon().pixmap(64, 64).toImage(), before);
+    EXPECT_EQ(app.run.interfaceChanged, 0);
+    EXPECT_EQ(window->menuBar()->actions().size(), 4);
 }
 
 struct DeleteCase {
