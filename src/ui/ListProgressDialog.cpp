@@ -1,0 +1,138 @@
+#include "ui/ListProgressDialog.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "ui/MainWindow.h"
+#include "ui/UiText.h"
+
+namespace tolvane {
+
+namespace {
+constexpr int kPollMilliseconds = 15;
+// The finished dialog stays this long so a quick run is still seen.
+constexpr int kLingerMilliseconds = 700;
+}  // namespace
+
+ListProgressDialog::ListProgressDialog(MainWindow& window, ListOperation operation, int range,
+                                       std::function<void()> work)
+    : QDialog(&window), window_(window), progress_(window.desktop().app.progress), operation_(operation),
+      work_(std::move(work)) {
+    AppContext& app = window.desktop().app;
+    setWindowTitle(UiText(app, "Dialog", operation == ListOperation::Export ? "Export Progress" : "Import Progress"));
+    setFixedSize(300, 40);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    bar_ = new QProgressBar(this);
+    bar_->setGeometry(10, 10, 280, 20);
+    bar_->setRange(0, range > 0 ? range : 0);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+
+    poll_ = new QTimer(this);
+    poll_->setInterval(kPollMilliseconds);
+    connect(poll_, &QTimer::timeout, this, &ListProgressDialog::Poll);
+
+    const QRect owner = window.frameGeometry();
+    move(owner.center() - QPoint(width() / 2, height() / 2));
+}
+
+ListProgressDialog::~ListProgressDialog() {
+    if (worker_.joinable()) {
+        progress_.keepRunning = false;
+        progress_.pauseGate.Release();
+        worker_.join();
+    }
+}
+
+void ListProgressDialog::Run() {
+    show();
+    activateWindow();
+    {
+        // The caller has set resultCount: several imports may add up.
+        std::lock_guard guard(progress_.lock);
+        progress_.index = 0;
+        progress_.currentFile.clear();
+        progress_.keepRunning = true;
+    }
+    running_ = true;
+    worker_ = std::thread([this] {
+        work_();
+        workerDone_ = true;
+    });
+
+    QEventLoop loop;
+    loop_ = &loop;
+    poll_->start();
+    loop.exec();
+    loop_ = nullptr;
+
+    // Linger: input is swallowed (the dialog is modal and ignores closing)
+    // until the pause is over.
+    QEventLoop linger;
+    QTimer::singleShot(kLingerMilliseconds, &linger, &QEventLoop::quit);
+    linger.exec();
+
+    hide();
+    window_.activateWindow();
+}
+
+void ListProgressDialog::Poll() {
+    if (!running_ || asking_) return;
+    if (!workerDone_) {
+        const int index = progress_.Snapshot().index;
+        if (index > shown_) {
+            bar_->setValue(std::min(index, bar_->maximum()));
+            shown_ = index;
+        }
+        return;
+    }
+    Finish();
+}
+
+void ListProgressDialog::Finish() {
+    worker_.join();
+    running_ = false;
+    poll_->stop();
+    AppContext& app = window_.desktop().app;
+    const bool exporting = operation_ == ListOperation::Export;
+    const int result = progress_.Snapshot().resultCount;
+    if (stopped_) {
+        window_.SetStatus(UiText(app, "Msg", exporting ? "Export is not complete" : "Import is not complete"));
+    } else {
+        window_.SetStatus(
+            UiText(app, "Msg", exporting ? "Export complete" : "Import complete", QString::number(result)));
+        bar_->setValue(bar_->maximum());
+    }
+    if (loop_) loop_->quit();
+}
+
+void ListProgressDialog::HandleCloseRequest() {
+    if (!running_ || asking_ || workerDone_) return;
+    asking_ = true;
+    AppContext& app = window_.desktop().app;
+    // The worker waits before its next item while the question is open, and
+    // a Yes is in place before it may go on, so it takes no further item.
+    progress_.pauseGate.Hold();
+    const bool stop = window_.desktop().dialogs.AskYesNo(
+        this, UiText(app, "Msg", "Warning"),
+        UiText(app, "Msg", operation_ == ListOperation::Export ? "Ask break export" : "Ask break import"));
+    if (stop) {
+        progress_.keepRunning = false;
+        stopped_ = true;
+    }
+    progress_.pauseGate.Release();
+    asking_ = false;
+}
+
+void ListProgressDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    HandleCloseRequest();
+}
+
+void ListProgressDialog::reject() { HandleCloseRequest(); }
+
+}  // namespace tolvane

@@ -1,0 +1,65 @@
+#pragma once
+// The small modal dialog with one bar that watches a folder import, a list
+// import or a list export on its worker thread. Closing it asks whether to
+// stop; the result goes to the main window's status bar.
+
+#include <QDialog>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+class QEventLoop;
+class QProgressBar;
+class QTimer;
+
+namespace tolvane {
+
+class MainWindow;
+struct ProgressState;
+
+enum class ListOperation { FolderImport, ListImport, Export };
+
+class ListProgressDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // `work` runs on a worker thread and reports through the context's
+    // ProgressState; the bar runs from 0 to `range`.
+    ListProgressDialog(MainWindow& window, ListOperation operation, int range, std::function<void()> work);
+    ~ListProgressDialog() override;
+
+    // Shows the dialog, runs the worker, reports the result, keeps the
+    // finished dialog on screen for a moment and closes it.
+    void Run();
+
+    QProgressBar* bar() const { return bar_; }
+    bool stopped() const { return stopped_; }
+
+public slots:
+    void reject() override;  // Escape is a close request
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Poll();
+    void Finish();
+    void HandleCloseRequest();
+
+    MainWindow& window_;
+    ProgressState& progress_;
+    ListOperation operation_;
+    std::function<void()> work_;
+    std::thread worker_;
+    std::atomic<bool> workerDone_{false};
+    bool running_ = false;
+    bool stopped_ = false;
+    bool asking_ = false;
+    int shown_ = 0;
+    QProgressBar* bar_;
+    QTimer* poll_;
+    QEventLoop* loop_ = nullptr;
+};
+
+}  // namespace tolvane
