@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev
   libgtest-dev
   desktop-file-utils
+  xvfb
   libsixel-examples
 )
 
