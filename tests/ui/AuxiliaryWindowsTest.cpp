@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -8,13 +6,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "support/TempDir.h"
 #include "ui/AboutWindow.h"
 #include "ui/ConverterFinderWindow.h"
+#include "ui/DesktopFixture.h"
 #include "ui/DesktopUpdatePrompts.h"
-#include "ui/MainWindow.h"
 #include "ui/ScreenshotMode.h"
-#include "ui/ScriptedDialogs.h"
 #include "ui/UninstallPage.h"
 
 using namespace tolvane;
@@ -22,70 +18,66 @@ using namespace tolvane::test;
 
 namespace {
 
-class AuxiliaryWindowsTest : public ::testing::Test {
+class AuxiliaryWindowsTest : public DesktopTest {
 protected:
-    AuxiliaryWindowsTest() {
-        app.settings.SetDefaults(DefaultsVariant::Desktop);
-        app.catalogue.LoadCatalogue();
-        ResetProject(app);
-        LoadBuiltinImages(desktop.images);
-    }
+    AuxiliaryWindowsTest() { app.catalogue.LoadCatalogue(); }
 
-    AppContext app;
-    ScriptedDialogs dialogs;
-    Desktop desktop{app, dialogs, {}, {}};
+    std::vector<std::string> Opened() const {
+        std::vector<std::string> urls;
+        for (const QUrl& url : dialogs.opened) urls.push_back(url.toString().toStdString());
+        return urls;
+    }
 };
+
+void DeleteClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 }  // namespace
 
 TEST_F(AuxiliaryWindowsTest, AboutLinksOpenAndOkCloses) {
-    MainWindow window(desktop);
-    window.show();
-    QPointer<AboutWindow> about = OpenAbout(window);
+    QPointer<AboutWindow> about = OpenAbout(*window);
     EXPECT_EQ(about->windowTitle(), "About...");
     EXPECT_TRUE(about->isModal());
     EXPECT_NE(about->webLink()->text().indexOf("rgb(0, 0, 255)"), -1);
     emit about->webLink()->linkActivated("https://tolvane.example.org/");
     emit about->mailLink()->linkActivated("mailto:support@tolvane.example.org");
-    EXPECT_EQ(dialogs.log, (std::vector<std::string>{"url https://tolvane.example.org/",
-                                                     "url mailto:support@tolvane.example.org"}));
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"https://tolvane.example.org/", "mailto:support@tolvane.example.org"}));
     EXPECT_TRUE(about->isVisible());
     QTest::mouseClick(about->okButton(), Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DeleteClosedWindows();
     EXPECT_TRUE(about.isNull());
 }
 
 TEST_F(AuxiliaryWindowsTest, FinderSearchesOrWarnsAndStays) {
-    MainWindow window(desktop);
-    window.show();
-    QPointer<ConverterFinderWindow> finder = OpenConverterFinder(window);
+    QPointer<ConverterFinderWindow> finder = OpenConverterFinder(*window);
     EXPECT_EQ(finder->windowTitle(), "Find a File Converter");
     EXPECT_TRUE(finder->fromField()->text().isEmpty());
 
     finder->fromField()->setText("...");
     finder->toField()->setText("jpg");
     QTest::mouseClick(finder->searchButton(), Qt::LeftButton);
-    EXPECT_EQ(dialogs.log, std::vector<std::string>{"warning Warning: Please, fill all required fields and try again!"});
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Please, fill all required fields and try again!");
     EXPECT_TRUE(finder->isVisible());
+    EXPECT_TRUE(dialogs.opened.empty());
 
-    dialogs.log.clear();
     finder->fromField()->setText(" .PNG");
     finder->toField()->setText("J-P-G");
     QTest::keyClick(finder->toField(), Qt::Key_Return);
-    EXPECT_EQ(dialogs.log, std::vector<std::string>{"url https://tolvane.example.org/find/png-jpg/"});
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Opened(), std::vector<std::string>{"https://tolvane.example.org/find/png-jpg/"});
+    DeleteClosedWindows();
     EXPECT_TRUE(finder.isNull());
 
-    // Each opening starts empty.
-    ConverterFinderWindow* again = OpenConverterFinder(window);
+    // Each opening starts empty; Escape closes.
+    QPointer<ConverterFinderWindow> again = OpenConverterFinder(*window);
     EXPECT_TRUE(again->fromField()->text().isEmpty());
     QTest::keyClick(again->fromField(), Qt::Key_Escape);
-    EXPECT_FALSE(again->isVisible());
+    DeleteClosedWindows();
+    EXPECT_TRUE(again.isNull());
 }
 
 TEST_F(AuxiliaryWindowsTest, UninstallPageOpensTheSiteOnlyWhenChecked) {
     for (bool checked : {false, true}) {
-        dialogs.log.clear();
+        dialogs.opened.clear();
         UninstallPage page(app, dialogs);
         EXPECT_TRUE(page.visitBox()->isChecked());
         EXPECT_EQ(page.visitBox()->text(), "Full Uninstall - Visit Uninstall Center");
@@ -93,8 +85,8 @@ TEST_F(AuxiliaryWindowsTest, UninstallPageOpensTheSiteOnlyWhenChecked) {
         page.show();
         QTest::mouseClick(page.nextButton(), Qt::LeftButton);
         EXPECT_FALSE(page.isVisible());
-        EXPECT_EQ(dialogs.log, checked ? std::vector<std::string>{"url https://tolvane.example.org/tolvane/uninstall.html"}
-                                       : std::vector<std::string>{});
+        EXPECT_EQ(Opened(), checked ? std::vector<std::string>{"https://tolvane.example.org/tolvane/uninstall.html"}
+                                    : std::vector<std::string>{});
     }
 }
 
@@ -107,10 +99,10 @@ TEST(ThumbnailHeight, ProportionalAndRounded) {
 }
 
 TEST_F(AuxiliaryWindowsTest, ScreenshotWritesPictureAndThumbnail) {
-    TempDir dir;
-    ASSERT_TRUE(RunScreenshotMode(desktop, dir.path().string()));
-    const QImage picture(QString::fromStdString(dir.str() + "tolvane1.jpg"));
-    const QImage thumbnail(QString::fromStdString(dir.str() + "tolvane1x.jpg"));
+    app.run.programFolder = temp.str();  // an empty folder argument means this one
+    ASSERT_TRUE(RunScreenshotMode(desktop, ""));
+    const QImage picture(Q(temp.str() + "tolvane1.jpg"));
+    const QImage thumbnail(Q(temp.str() + "tolvane1x.jpg"));
     ASSERT_FALSE(picture.isNull());
     ASSERT_FALSE(thumbnail.isNull());
     EXPECT_GE(picture.width(), 510);
@@ -118,21 +110,25 @@ TEST_F(AuxiliaryWindowsTest, ScreenshotWritesPictureAndThumbnail) {
     EXPECT_EQ(thumbnail.width(), 180);
     EXPECT_EQ(thumbnail.height(), ThumbnailHeight(picture.width(), picture.height()));
 
-    EXPECT_FALSE(RunScreenshotMode(desktop, dir.str() + "missing"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    EXPECT_FALSE(RunScreenshotMode(desktop, temp.str() + "missing"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "missing"));
 }
 
 TEST_F(AuxiliaryWindowsTest, UpdateMessagesUseTheCatalogue) {
-    DesktopUpdatePrompts prompts(desktop, nullptr);
+    DesktopUpdatePrompts prompts(desktop, window.get());
     prompts.ShowMessage(MessageBoxKind::Error, {"Msg", "Error"}, {"Msg", "Internet connection problems"});
     prompts.ShowMessage(MessageBoxKind::Information, {"Msg", "No Update"}, {"Msg", "No Update Text"});
-    dialogs.answer = false;
-    EXPECT_FALSE(prompts.Ask({"Msg", "Check for Updates"}, {"Msg", "Ask check for updates"}));
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].icon, UserDialogs::Icon::Error);
+    EXPECT_EQ(dialogs.messages[0].title, "Error");
+    EXPECT_EQ(dialogs.messages[0].text, "Internet connection problems!");
+    EXPECT_EQ(dialogs.messages[1].icon, UserDialogs::Icon::Information);
+    EXPECT_EQ(dialogs.messages[1].text,
+              "There is no update of Tolvane yet. You're using the most recent version.");
+
+    dialogs.yesNoAnswers.push_back(true);
+    EXPECT_TRUE(prompts.Ask({"Msg", "Check for Updates"}, {"Msg", "Ask check for updates"}));
+    EXPECT_EQ(dialogs.questions, std::vector<QString>{"Do you want to check for updates?"});
     prompts.OpenWebPage("https://tolvane.example.org/tolvane/");
-    EXPECT_EQ(dialogs.log,
-              (std::vector<std::string>{
-                  "error Error: Internet connection problems!",
-                  "info No Update: There is no update of Tolvane yet. You're using the most recent version.",
-                  "question Check for Updates: Do you want to check for updates?",
-                  "url https://tolvane.example.org/tolvane/"}));
+    EXPECT_EQ(Opened(), std::vector<std::string>{"https://tolvane.example.org/tolvane/"});
 }
