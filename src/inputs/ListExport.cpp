@@ -1,6 +1,7 @@
 #include "inputs/ListExport.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,9 +13,11 @@ namespace tolvane {
 
 namespace {
 
-// An exclusive new file in the folder of `target`, made with the usual
-// permissions (the user's umask applies).
+// An exclusive new file in the folder of `target`, with the permissions of
+// the file it will replace, or else the usual ones (the umask applies).
 int CreateSibling(const std::string& target, std::string& name) {
+    struct stat old {};
+    const bool replacing = stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::random_device seed;
     std::mt19937 random(seed());
     const std::string folder = FolderPart(target);
@@ -22,6 +25,7 @@ int CreateSibling(const std::string& target, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = folder + "." + base + "." + std::to_string(random() % 1000000) + ".part";
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 && replacing) (void)fchmod(fd, old.st_mode & 07777);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;

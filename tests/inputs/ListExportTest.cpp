@@ -57,12 +57,14 @@ TEST(ListExport, ReplacesAnOlderListAndLeavesNoPartFile) {
     TempDir dir;
     const std::string list = dir.str() + "list.txt";
     WriteFile(list, std::string(5000, 'o'));
+    fs::permissions(list, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ProgressState progress;
     RunWorkerAndWait(progress, [&] { ExportListFile({"/a.png", "/line\nbreak.png", "/b.png"}, list, progress); });
     EXPECT_EQ(progress.Snapshot().index, 3);  // every row taken
     EXPECT_EQ(progress.Snapshot().resultCount, 2);
     EXPECT_EQ(ReadFile(list), "\xEF\xBB\xBF/a.png\r\n/b.png\r\n");
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"list.txt"});
+    EXPECT_EQ(fs::status(list).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     EXPECT_EQ(Export({}, list), 0);
     EXPECT_EQ(ReadFile(list), "\xEF\xBB\xBF");
