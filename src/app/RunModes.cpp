@@ -13,6 +13,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "settings/ProgramIdentity.h"
+#include "ui/AuxiliaryModes.h"
 #include "ui/DesktopRun.h"
 
 namespace tolvane {
@@ -66,7 +67,8 @@ int RunProgram(const Parameters& params) {
     context.catalogue.LoadCatalogue();
 
     const std::string first = OptionName(params, 0);
-    if (first == "-U" || first == "-T") return 0;
+    if (first == "-U") return RunUninstallMode(context);
+    if (first == "-T") return RunScreenshotProcess(context, OptionValue(params, 1));
     if (first == "-V" || first == "--VERSION") {
         ConsoleSetTitle(ProductTitle());
         ConsoleWriteLine(VersionText(kVersionNumber));

@@ -1,9 +1,5 @@
 #include "ui/AuxiliaryModes.h"
 
-#include <QApplication>
-
-#include <cstdio>
-
 #include "app/AppContext.h"
 #include "platform/Paths.h"
 #include "ui/Desktop.h"
@@ -13,33 +9,15 @@
 
 namespace tolvane {
 
-namespace {
-
-template <typename Body>
-int WithApplication(Body body) {
-    if (!DisplayAvailable()) {
-        std::fputs("tolvane: no display available for the window\n", stderr);
-        return 0;
-    }
-    int argc = 1;
-    char name[] = "tolvane";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    body();
-    return 0;
-}
-
-}  // namespace
-
 int RunUninstallMode(AppContext& context) {
-    return WithApplication([&] {
+    return RunWithToolkit([&] {
         QtUserDialogs dialogs;
         RunUninstallPage(context, dialogs);
     });
 }
 
 int RunScreenshotProcess(AppContext& context, const std::string& folder) {
-    return WithApplication([&] {
+    return RunWithToolkit([&] {
         context.run.runMode = "T";
         context.run.programFolder = ProgramFolder();
         QtUserDialogs dialogs;

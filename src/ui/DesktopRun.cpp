@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "settings/SettingsFile.h"
 #include "ui/Desktop.h"
+#include "ui/DesktopUpdatePrompts.h"
 #include "ui/MainWindow.h"
 #include "ui/UserDialogs.h"
 
@@ -72,44 +73,53 @@ bool DisplayAvailable() {
     return HasValue("DISPLAY") || HasValue("WAYLAND_DISPLAY");
 }
 
-int RunDesktop(AppContext& context) {
+int RunWithToolkit(const std::function<void()>& body) {
     if (!DisplayAvailable()) {
         std::fputs(kNoDisplayLine, stderr);
         return 0;
     }
-    CatchEndRequests();
     QtMessageHandler previous = qInstallMessageHandler(ExitOnFatal);
     int argc = 1;
     char name[] = "tolvane";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);
-
-    context.run.programFolder = ProgramFolder();
-    const std::string settingsPath = SettingsFilePath();
-    const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize();
-    LoadSettingsFile(settingsPath, context.settings, screen.width(), screen.height());
-    context.catalogue.LoadCatalogue();
-
-    QtUserDialogs dialogs;
-    Desktop desktop{context, dialogs, {}, {}};
-    LoadBuiltinImages(desktop.images);
-    desktop.themes = ScanThemes(context.run.programFolder);
-    LoadThemeImages(context.settings.interface, desktop.themes, context.run.programFolder, desktop.images,
-                    {true, true, true});
-
-    {
-        MainWindow window(desktop);
-        QSocketNotifier endRequest(signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(&endRequest, &QSocketNotifier::activated, &window, [&window] { window.close(); });
-        window.show();
-        window.PostLayout();
-        application.exec();
-        window.StoreWindowState(context.settings.window);
-    }
-    if (context.settings.advanced.outFoldersHistory == 0) context.settings.file.recentOutFolders.clear();
-    SaveSettingsFile(settingsPath, context.settings);
+    body();
     return 0;
+}
+
+int RunDesktop(AppContext& context) {
+    return RunWithToolkit([&context] {
+        CatchEndRequests();
+        context.run.programFolder = ProgramFolder();
+        const std::string settingsPath = SettingsFilePath();
+        const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize();
+        LoadSettingsFile(settingsPath, context.settings, screen.width(), screen.height());
+        context.catalogue.LoadCatalogue();
+
+        QtUserDialogs dialogs;
+        Desktop desktop{context, dialogs, {}, {}};
+        LoadBuiltinImages(desktop.images);
+        desktop.themes = ScanThemes(context.run.programFolder);
+        LoadThemeImages(context.settings.interface, desktop.themes, context.run.programFolder, desktop.images,
+                        {true, true, true});
+
+        {
+            MainWindow window(desktop);
+            QSocketNotifier endRequest(signalPipe[0], QSocketNotifier::Read);
+            QObject::connect(&endRequest, &QSocketNotifier::activated, &window, [&window] { window.close(); });
+            window.show();
+            window.PostLayout();
+            if (context.run.runMode != "T") {
+                DesktopUpdatePrompts prompts(desktop, &window);
+                AutoCheckForUpdate(context.settings.general, LocalDateValueNow(), prompts);
+            }
+            QApplication::exec();
+            window.StoreWindowState(context.settings.window);
+        }
+        if (context.settings.advanced.outFoldersHistory == 0) context.settings.file.recentOutFolders.clear();
+        SaveSettingsFile(settingsPath, context.settings);
+    });
 }
 
 }  // namespace tolvane

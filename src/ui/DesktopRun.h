@@ -2,6 +2,10 @@
 // The desktop run, from reading config.ini to writing it back. Qt-free
 // header: the entry point includes it without pulling in the toolkit.
 
+#include <functional>
+
+#include <functional>
+
 namespace tolvane {
 
 struct AppContext;
@@ -9,6 +13,14 @@ struct AppContext;
 // Opens the main window and runs until it closes; answers the exit code (0).
 // Without a display it prints one line on stderr and returns at once.
 int RunDesktop(AppContext& context);
+
+// Runs `body` with the toolkit started; without a display prints one line
+// on stderr instead. Answers the exit code (0).
+int RunWithToolkit(const std::function<void()>& body);
+
+// Runs `body` with the toolkit started; without a display prints one line
+// on stderr instead. Answers the exit code (0).
+int RunWithToolkit(const std::function<void()>& body);
 
 // Whether a window can be shown: a display, or a window-system plugin that
 // needs none.

@@ -27,8 +27,12 @@
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "settings/ProgramIdentity.h"
+#include "ui/AboutWindow.h"
 #include "ui/Conversion.h"
+#include "ui/ConverterFinderWindow.h"
+#include "ui/DesktopUpdatePrompts.h"
 #include "ui/InputChoicePopup.h"
+#include "ui/ListImportExport.h"
 #include "ui/ThemeConfig.h"
 #include "ui/UiText.h"
 
@@ -384,14 +388,17 @@ void MainWindow::Run(Command command) {
             break;
         }
         case Command::VisitHomepage: desktop_.dialogs.OpenUrl(QUrl(QString::fromUtf8(kMakerWebAddress))); break;
-        // The preferences, list import and export, converter finder, update
-        // check and About windows attach here.
-        case Command::ImportInputFiles:
-        case Command::ExportInputFiles:
-        case Command::CustomConverter:
-        case Command::Preferences:
-        case Command::CheckForNewVersion:
-        case Command::About: break;
+        case Command::ImportInputFiles: ImportListCommand(*this); break;
+        case Command::ExportInputFiles: ExportListCommand(*this); break;
+        case Command::CustomConverter: OpenConverterFinder(*this); break;
+        case Command::CheckForNewVersion: {
+            DesktopUpdatePrompts prompts(desktop_, this);
+            CheckForUpdate(prompts);
+            break;
+        }
+        case Command::About: OpenAbout(*this); break;
+        // The preferences window attaches here.
+        case Command::Preferences: break;
     }
 }
 
@@ -529,17 +536,7 @@ bool MainWindow::PickOutputFolder() {
 }
 
 void MainWindow::RunFolderImport() {
-    // Runs in place until the import window with its progress dialog exists.
-    AppContext& app = desktop_.app;
-    SetStatus(UiText(app, "General", "Importing"));
-    {
-        std::lock_guard guard(app.progress.lock);
-        app.progress.index = 0;
-        app.progress.currentFile.clear();
-        app.progress.keepRunning = true;
-    }
-    ImportFolder(app.inputs, app.run.inputRoot, app.progress);
-    SetStatus(UiText(app, "Msg", "Import complete", QString::number(app.progress.Snapshot().resultCount)));
+    tolvane::RunFolderImport(*this);
     PostLayout();
 }
 

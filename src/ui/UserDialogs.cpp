@@ -7,8 +7,10 @@
 namespace tolvane {
 
 void QtUserDialogs::ShowMessage(QWidget* parent, Icon icon, const QString& title, const QString& text) {
-    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Information, title, text,
-                    QMessageBox::Ok, parent);
+    const QMessageBox::Icon shown = icon == Icon::Warning ? QMessageBox::Warning
+                                    : icon == Icon::Error ? QMessageBox::Critical
+                                                          : QMessageBox::Information;
+    QMessageBox box(shown, title, text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -24,6 +26,21 @@ QStringList QtUserDialogs::PickFiles(QWidget* parent, const QString& title, cons
 
 QString QtUserDialogs::PickFolder(QWidget* parent, const QString& title, const QString& startFolder) {
     return QFileDialog::getExistingDirectory(parent, title, startFolder);
+}
+
+QString QtUserDialogs::PickOpenFile(QWidget* parent, const QString& title, const QString& startPath,
+                                   const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, title, startPath, filter);
+}
+
+QString QtUserDialogs::PickSaveFile(QWidget* parent, const QString& title, const QString& startPath,
+                                   const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, title, startPath, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+bool QtUserDialogs::AskQuestion(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void QtUserDialogs::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }

@@ -13,7 +13,7 @@ namespace tolvane {
 
 class UserDialogs {
 public:
-    enum class Icon { Information, Warning };
+    enum class Icon { Information, Warning, Error };
 
     virtual ~UserDialogs() = default;
     virtual void ShowMessage(QWidget* parent, Icon icon, const QString& title, const QString& text) = 0;
@@ -23,6 +23,14 @@ public:
     virtual QStringList PickFiles(QWidget* parent, const QString& title, const QString& startFolder,
                                   const QString& filter) = 0;
     virtual QString PickFolder(QWidget* parent, const QString& title, const QString& startFolder) = 0;
+    // One existing file to open, or a name to save under (the caller asks
+    // about overwriting); empty when cancelled.
+    virtual QString PickOpenFile(QWidget* parent, const QString& title, const QString& startPath,
+                                 const QString& filter) = 0;
+    virtual QString PickSaveFile(QWidget* parent, const QString& title, const QString& startPath,
+                                 const QString& filter) = 0;
+    // A question (not a warning) with Yes and No; true for Yes.
+    virtual bool AskQuestion(QWidget* parent, const QString& title, const QString& text) = 0;
     // A document, web page or mail link for the desktop to open; failures are silent.
     virtual void OpenUrl(const QUrl& url) = 0;
 };
@@ -35,6 +43,11 @@ public:
     QStringList PickFiles(QWidget* parent, const QString& title, const QString& startFolder,
                           const QString& filter) override;
     QString PickFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
+    QString PickOpenFile(QWidget* parent, const QString& title, const QString& startPath,
+                         const QString& filter) override;
+    QString PickSaveFile(QWidget* parent, const QString& title, const QString& startPath,
+                         const QString& filter) override;
+    bool AskQuestion(QWidget* parent, const QString& title, const QString& text) override;
     void OpenUrl(const QUrl& url) override;
 };
 

@@ -132,3 +132,23 @@ TEST_F(AuxiliaryWindowsTest, UpdateMessagesUseTheCatalogue) {
     prompts.OpenWebPage("https://tolvane.example.org/tolvane/");
     EXPECT_EQ(Opened(), std::vector<std::string>{"https://tolvane.example.org/tolvane/"});
 }
+
+TEST_F(AuxiliaryWindowsTest, MenuCommandsOpenTheirWindows) {
+    window->Run(Command::About);
+    AboutWindow* about = window->findChild<AboutWindow*>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    about->close();
+    DeleteClosedWindows();
+
+    window->Run(Command::CustomConverter);
+    ConverterFinderWindow* finder = window->findChild<ConverterFinderWindow*>();
+    ASSERT_NE(finder, nullptr);
+    EXPECT_TRUE(finder->isVisible());
+    finder->close();
+    DeleteClosedWindows();
+
+    window->Run(Command::ExportInputFiles);  // an empty list only warns
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "No input file(s) found. Please, add valid file(s) and try again!");
+}

@@ -67,9 +67,33 @@ public:
         folderAnswers.pop_front();
         return answer;
     }
+    QString PickOpenFile(QWidget*, const QString& title, const QString& start, const QString& filter) override {
+        return PickFileName(title, start, filter);
+    }
+    QString PickSaveFile(QWidget*, const QString& title, const QString& start, const QString& filter) override {
+        return PickFileName(title, start, filter);
+    }
+    bool AskQuestion(QWidget* parent, const QString& title, const QString& text) override {
+        return AskYesNo(parent, title, text);
+    }
     void OpenUrl(const QUrl& url) override { opened.push_back(url); }
 
+    // Answers of the one-file open and save pickers, and where they started.
+    std::deque<QString> fileNameAnswers;
+    QString lastStart;
+
     QString lastFilter;
+
+private:
+    QString PickFileName(const QString& title, const QString& start, const QString& filter) {
+        pickerTitles.push_back(title);
+        lastStart = start;
+        lastFilter = filter;
+        if (fileNameAnswers.empty()) return {};
+        QString answer = fileNameAnswers.front();
+        fileNameAnswers.pop_front();
+        return answer;
+    }
 };
 
 class DesktopTest : public ::testing::Test {
