@@ -43,7 +43,8 @@ AboutWindow::AboutWindow(MainWindow& window) : QDialog(&window), window_(window)
     setWindowTitle(UiText(app, "About", "Title"));
     setFixedSize(360, 240);
     setWindowModality(Qt::WindowModal);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A caption with a close box only: the window is not resized.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto* banner = new QLabel(this);
     banner->setGeometry(0, 0, 360, 40);

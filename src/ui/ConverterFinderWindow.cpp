@@ -17,7 +17,8 @@ ConverterFinderWindow::ConverterFinderWindow(MainWindow& window) : QDialog(&wind
     setWindowTitle(UiText(app, "Custom-Converter", "Title"));
     setFixedSize(370, 60);
     setWindowModality(Qt::WindowModal);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A caption with a close box only: the window is not resized.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto* fromLabel = new QLabel(UiText(app, "Custom-Converter", "From"), this);
     fromLabel->setGeometry(10, 23, 40, 20);

@@ -24,7 +24,8 @@ ListProgressDialog::ListProgressDialog(MainWindow& window, ListOperation operati
     setWindowTitle(UiText(app, "Dialog", operation == ListOperation::Export ? "Export Progress" : "Import Progress"));
     setFixedSize(300, 40);
     setWindowModality(Qt::ApplicationModal);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A caption with a close box only: the window is not resized.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     bar_ = new QProgressBar(this);
     bar_->setGeometry(10, 10, 280, 20);

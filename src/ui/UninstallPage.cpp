@@ -15,7 +15,8 @@ namespace tolvane {
 UninstallPage::UninstallPage(AppContext& app, UserDialogs& dialogs) : dialogs_(dialogs) {
     setWindowTitle(UiText(app, "Uninstall", "Title"));
     setFixedSize(300, 100);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A caption with a close box only: the window is not resized.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     visit_ = new QCheckBox(UiText(app, "Uninstall", "Uninstall Text"), this);
     visit_->setGeometry(30, 20, 250, 20);
