@@ -65,6 +65,11 @@ protected:
     // A path of the target system, inside DESTDIR.
     static fs::path Staged(const std::string& path) { return destdir_->path().string() + path; }
     static fs::path Prefix() { return Staged(TOLVANE_INSTALL_PREFIX); }
+    // How a user starts it: through the link on the PATH, when the build makes one.
+    static std::string Program() {
+        const std::string linkFolder = TOLVANE_LINK_DIR;
+        return linkFolder.empty() ? (Prefix() / "tolvane").string() : Staged(linkFolder + "/tolvane").string();
+    }
 
     static TempDir* destdir_;
     static bool installed_;
@@ -94,18 +99,19 @@ TEST_F(InstallTest, TheFolderHoldsTheProgramSamplesPageEntryAndIcon) {
 
 TEST_F(InstallTest, LinksAreRelativeAndLeadToTheInstalledFiles) {
     struct Link {
-        std::string link;
+        std::string folder;  // empty when the build links nothing there
+        std::string name;
         std::string target;
     } links[] = {
-        {std::string(TOLVANE_LINK_DIR) + "/tolvane", "tolvane"},
-        {std::string(TOLVANE_DATA_DIR) + "/applications/tolvane.desktop", "share/applications/tolvane.desktop"},
-        {std::string(TOLVANE_DATA_DIR) + "/man/man1/tolvane.1", "share/man/man1/tolvane.1"},
-        {std::string(TOLVANE_DATA_DIR) + "/icons/hicolor/scalable/apps/tolvane.svg",
-         "share/icons/hicolor/scalable/apps/tolvane.svg"},
+        {TOLVANE_LINK_DIR, "tolvane", "tolvane"},
+        {TOLVANE_DATA_DIR, "applications/tolvane.desktop", "share/applications/tolvane.desktop"},
+        {TOLVANE_DATA_DIR, "man/man1/tolvane.1", "share/man/man1/tolvane.1"},
+        {TOLVANE_DATA_DIR, "icons/hicolor/scalable/apps/tolvane.svg", "share/icons/hicolor/scalable/apps/tolvane.svg"},
     };
     for (const Link& l : links) {
-        SCOPED_TRACE(l.link);
-        const fs::path link = Staged(l.link);
+        if (l.folder.empty()) continue;
+        const fs::path link = Staged(l.folder + "/" + l.name);
+        SCOPED_TRACE(link.string());
         ASSERT_TRUE(fs::is_symlink(link));
         EXPECT_TRUE(fs::read_symlink(link).is_relative());
         EXPECT_TRUE(fs::equivalent(link, Prefix() / l.target));
@@ -115,7 +121,7 @@ TEST_F(InstallTest, LinksAreRelativeAndLeadToTheInstalledFiles) {
 TEST_F(InstallTest, TheLinkConvertsTheInstalledSamplesBesideTheRealProgram) {
     TempDir out;
     RunOptions options;
-    options.binary = Staged(std::string(TOLVANE_LINK_DIR) + "/tolvane").string();
+    options.binary = Program();
     // "samples" is relative, so it must be found beside the real program, not the link.
     const auto result = RunTolvane({"-i", "samples", "-o", out.str(), "-c", "jpg"}, options);
     const std::set<std::string> samples = FilesUnder(Prefix() / "samples", ".png");
@@ -139,8 +145,7 @@ TEST_F(InstallTest, TheLinkedDesktopFindsTheThemesBesideTheRealProgram) {
     const fs::path settings = config / "Tolvane/tolvane/config.ini";
     fs::create_directories(settings.parent_path());
     test::WriteFile(settings, "\xEF\xBB\xBF\r\n[General]\r\nCFG = 19\r\n[Interface]\r\nUI Theme = removed\r\n");
-    const std::string link = Staged(std::string(TOLVANE_LINK_DIR) + "/tolvane").string();
-    ASSERT_EQ(test::RunDesktopBriefly(config, runtime, link), 0);
+    ASSERT_EQ(test::RunDesktopBriefly(config, runtime, Program()), 0);
     const std::string lastTheme = fs::path(*themes.rbegin()).stem().string();
     EXPECT_NE(test::ReadFile(settings).find("\r\nUI Theme = " + lastTheme + "\r\n"), std::string::npos)
         << test::ReadFile(settings);
