@@ -1,0 +1,127 @@
+// Drop-down lists: catalogue choices, the language, the themes, the input and
+// output formats and the bits per pixel of one output format.
+
+#include <QComboBox>
+
+#include "formats/FormatCatalogue.h"
+#include "platform/Text.h"
+#include "ui/preferences/RowControls.h"
+
+namespace tolvane {
+
+namespace {
+
+class ChoiceControl : public RowControl {
+public:
+    ChoiceControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context)
+        : RowControl(spec, parent, row, context) {
+        box_ = Add(new QComboBox, 170, 0, 240, 21);
+        box_->setEditable(false);
+        FillItems();
+        QObject::connect(box_, &QComboBox::currentIndexChanged, box_, [this] { NotifyChanged(); });
+    }
+
+    int Value() const override { return box_->currentIndex(); }
+
+    void Load(const ConversionSettings& settings) override {
+        switch (spec_.source) {
+            case ChoiceItems::Keys:
+                box_->setCurrentIndex(spec_.field ? IndexOrNone(NumberIn(settings, spec_.field)) : 0);
+                break;
+            case ChoiceItems::Language:
+                box_->setCurrentIndex(0);
+                break;
+            case ChoiceItems::Themes: {
+                const std::string current = TextIn(settings, spec_.field);
+                int position = 0;
+                for (size_t i = 0; i < context_.host.themes.size(); ++i) {
+                    if (context_.host.themes[i].key == current) position = static_cast<int>(i);
+                }
+                box_->setCurrentIndex(position);
+                break;
+            }
+            case ChoiceItems::InputFormats:
+            case ChoiceItems::OutputFormats: {
+                const QString current = ToQString(TextIn(settings, spec_.field));
+                const int index = box_->findText(current, Qt::MatchFixedString);
+                box_->setCurrentIndex(index < 0 ? 0 : index);
+                break;
+            }
+            case ChoiceItems::BitsPerPixel: {
+                const int32_t bpp = *settings.output.BppField(spec_.extension);
+                box_->setCurrentIndex(bpp == 0 ? 0 : box_->findText(QString::number(bpp)));
+                break;
+            }
+        }
+    }
+
+    void Store(ConversionSettings& settings) const override {
+        const int index = box_->currentIndex();
+        switch (spec_.source) {
+            case ChoiceItems::Keys:
+                // Nothing selected: the value was outside the list; keep it.
+                if (spec_.field && index >= 0) spec_.field.SetNumber(settings, index);
+                break;
+            case ChoiceItems::Language:
+                spec_.field.SetText(settings, "en");
+                break;
+            case ChoiceItems::Themes:
+                if (context_.host.themes.empty()) spec_.field.SetText(settings, "");
+                else if (index >= 0) spec_.field.SetText(settings, context_.host.themes[index].key);
+                break;
+            case ChoiceItems::InputFormats:
+            case ChoiceItems::OutputFormats:
+                if (index >= 0) spec_.field.SetText(settings, LowerCaseUtf8(box_->itemText(index).toStdString()));
+                break;
+            case ChoiceItems::BitsPerPixel:
+                *settings.output.BppField(spec_.extension) = index <= 0 ? 0 : box_->itemText(index).toInt();
+                break;
+        }
+    }
+
+private:
+    int IndexOrNone(int32_t value) const { return value >= 0 && value < box_->count() ? value : -1; }
+
+    void FillItems() {
+        switch (spec_.source) {
+            case ChoiceItems::Keys:
+                for (std::string_view key : spec_.items) box_->addItem(context_.Text(key));
+                break;
+            case ChoiceItems::Language:
+                box_->addItem(QStringLiteral("English"));
+                break;
+            case ChoiceItems::Themes:
+                for (const ThemeChoice& theme : context_.host.themes) box_->addItem(ToQString(theme.name));
+                if (context_.host.themes.empty()) box_->addItem(context_.Text("None"));
+                break;
+            case ChoiceItems::InputFormats: {
+                int index = 0;
+                for (std::string_view extension : InputFormatList()) {
+                    box_->addItem(context_.host.formatPicture, ToQString(UpperCaseUtf8(extension)), index++);
+                }
+                break;
+            }
+            case ChoiceItems::OutputFormats: {
+                int index = 0;
+                for (const OutputFormatInfo& format : OutputCatalogue()) {
+                    box_->addItem(context_.host.formatPicture, ToQString(UpperCaseUtf8(format.extension)), index++);
+                }
+                break;
+            }
+            case ChoiceItems::BitsPerPixel:
+                box_->addItem(context_.Text("Auto"));
+                for (int bpp : AllowedBpps(spec_.extension)) box_->addItem(QString::number(bpp));
+                break;
+        }
+    }
+
+    QComboBox* box_;
+};
+
+}  // namespace
+
+std::unique_ptr<RowControl> MakeChoiceRow(const RowSpec& spec, QWidget* parent, int row, RowContext& context) {
+    return std::make_unique<ChoiceControl>(spec, parent, row, context);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,41 @@
+#pragma once
+// What the preferences window needs from the desktop around it.
+
+#include <QIcon>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "settings/ConversionSettings.h"
+#include "settings/MessageCatalogue.h"
+#include "settings/RunState.h"
+#include "ui/preferences/PreferencesPickers.h"
+
+namespace tolvane {
+
+struct ThemeChoice {
+    std::string key;
+    std::string name;  // shown in the list
+};
+
+struct PreferencesHost {
+    ConversionSettings& settings;
+    RunState& run;
+    const MessageCatalogue& catalogue;
+    PreferencesPickers& pickers;
+    // The themes in the order offered (sorted, at most 128, each with a name).
+    std::vector<ThemeChoice> themes;
+    // The picture beside each format name.
+    QIcon formatPicture;
+    // Writes the settings file; false when it could not be written.
+    std::function<bool(const ConversionSettings&)> saveSettings;
+    // Brings the main window up to date; gets the output format index the
+    // window had selected.
+    std::function<void(int formatIndex)> refreshInterface;
+    // The desktop size the window position defaults are centred on.
+    int desktopWidth = 0;
+    int desktopHeight = 0;
+};
+
+}  // namespace tolvane
