@@ -1,6 +1,9 @@
 // Every setting goes into its control when the window opens and comes back
 // unchanged through OK.
 
+#include <QTest>
+
+#include <functional>
 #include <string>
 #include <variant>
 
@@ -210,16 +213,25 @@ TEST_F(PreferencesTest, DefaultSettingsComeBackUnchangedThroughOk) {
     EXPECT_EQ(run.interfaceChanged, 0);
 }
 
-TEST_F(PreferencesTest, CancelStoresNothing) {
-    Open();
-    Control<QCheckBox>("Transform", "Image Resize")->setChecked(true);
-    Control<QComboBox>("Output", "Output Format")->setCurrentIndex(9);
-    dialog->cancelButton()->click();
+TEST_F(PreferencesTest, CancelEscapeAndCloseStoreNothing) {
+    const std::function<void(PreferencesDialog&)> closers[] = {
+        [](PreferencesDialog& d) { d.cancelButton()->click(); },
+        [](PreferencesDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+        [](PreferencesDialog& d) { d.close(); },
+    };
+    for (const auto& close : closers) {
+        Open();
+        dialog->show();
+        Control<QCheckBox>("Transform", "Image Resize")->setChecked(true);
+        Control<QComboBox>("Output", "Output Format")->setCurrentIndex(9);
+        close(*dialog);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    }
     EXPECT_EQ(settings.transform.doImageResize, 0);
     EXPECT_EQ(settings.output.format, "bmp");
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(refreshes, 0);
-    EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
 
 }  // namespace
