@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
