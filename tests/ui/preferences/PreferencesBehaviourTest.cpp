@@ -119,11 +119,13 @@ TEST_F(PreferencesTest, SwitchesEnableExactlyTheirRows) {
     settings.adjustment.doImageThreshold = 1;
     settings.adjustment.doImageDither = 1;
     Open();
+    const std::vector<PageSpec> pages = PreferencePages();
     for (const GoverningCase& c : cases) {
         auto* check = Control<QCheckBox>(c.page, c.label);
+        const PageSpec& page = pages[c.page == std::string_view("Transform") ? 4 : 5];
         for (bool on : {false, true}) {
             check->setChecked(on);
-            for (const RowSpec& row : PreferencePages()[c.page == std::string_view("Transform") ? 4 : 5].rows) {
+            for (const RowSpec& row : page.rows) {
                 const bool expected = on || !c.governed.contains(row.label);
                 RowControl& control = Row(c.page, row.label);
                 EXPECT_EQ(control.label()->isEnabled(), expected) << c.label << " " << on << ": " << row.label;
@@ -229,6 +231,7 @@ TEST_F(PreferencesTest, PaletteNamesColoursAndFallsBackToTheFirst) {
 }
 
 TEST_F(PreferencesTest, ColourRowsShowPickedColourAndStoreDigits) {
+    settings.transform.doImageRotation = 1;
     settings.transform.imageRotationBackColor = "abc";  // not six digits: black
     Open();
     auto* digits = Control<QLineEdit>("Transform", "Background Color", -1, 1);
