@@ -35,6 +35,8 @@
 #include "ui/ListImportExport.h"
 #include "ui/ThemeConfig.h"
 #include "ui/UiText.h"
+#include "ui/preferences/DesktopPreferences.h"
+#include "ui/preferences/PreferencesPickers.h"
 
 namespace tolvane {
 
@@ -377,7 +379,12 @@ void MainWindow::Run(Command command) {
         case Command::Convert: StartConversion(*this); break;
         case Command::OutputFormatOptions:
             desktop_.app.run.preferencesPage = 3;
+            [[fallthrough]];
+        case Command::Preferences: {
+            QtPreferencesPickers pickers;
+            OpenDesktopPreferences(*this, pickers);
             break;
+        }
         case Command::Manual:
             desktop_.dialogs.OpenUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(kHelpFile)));
             break;
@@ -397,8 +404,6 @@ void MainWindow::Run(Command command) {
             break;
         }
         case Command::About: OpenAbout(*this); break;
-        // The preferences window attaches here.
-        case Command::Preferences: break;
     }
 }
 

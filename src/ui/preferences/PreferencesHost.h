@@ -10,14 +10,10 @@
 #include "settings/ConversionSettings.h"
 #include "settings/MessageCatalogue.h"
 #include "settings/RunState.h"
+#include "ui/Themes.h"
 #include "ui/preferences/PreferencesPickers.h"
 
 namespace tolvane {
-
-struct ThemeChoice {
-    std::string key;
-    std::string name;  // shown in the list
-};
 
 struct PreferencesHost {
     ConversionSettings& settings;
@@ -25,7 +21,7 @@ struct PreferencesHost {
     const MessageCatalogue& catalogue;
     PreferencesPickers& pickers;
     // The themes in the order offered (sorted, at most 128, each with a name).
-    std::vector<ThemeChoice> themes;
+    std::vector<ThemeInfo> themes;
     // The picture beside each format name.
     QIcon formatPicture;
     // Writes the settings file; false when it could not be written.

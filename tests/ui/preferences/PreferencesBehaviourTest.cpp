@@ -16,7 +16,7 @@
 
 #include "ui/preferences/PreferencesFixture.h"
 
-namespace tolvane::testing {
+namespace tolvane::test {
 namespace {
 
 void TypeInto(QAbstractSpinBox* spin, const QString& text) {
@@ -377,4 +377,4 @@ TEST_F(PreferencesTest, RowLabelsFitWithALargeDesktopFont) {
 }
 
 }  // namespace
-}  // namespace tolvane::testing
+}  // namespace tolvane::test

@@ -16,7 +16,7 @@
 #include "settings/MessageCatalogue.h"
 #include "ui/preferences/PreferencesDialog.h"
 
-namespace tolvane::testing {
+namespace tolvane::test {
 
 class ScriptedPickers : public PreferencesPickers {
 public:
@@ -58,7 +58,7 @@ protected:
     }
 
     // Builds the window over the current settings.
-    PreferencesDialog& Open(std::vector<ThemeChoice> themes = {{"handdrawn", "Hand-drawn"}, {"plain", "Plain"}}) {
+    PreferencesDialog& Open(std::vector<ThemeInfo> themes = {{"handdrawn", "Hand-drawn"}, {"plain", "Plain"}}) {
         host = std::make_unique<PreferencesHost>(PreferencesHost{
             .settings = settings,
             .run = run,
@@ -102,4 +102,4 @@ protected:
     int changeAtRefresh = -1;
 };
 
-}  // namespace tolvane::testing
+}  // namespace tolvane::test

@@ -10,7 +10,7 @@
 #include "settings/SettingField.h"
 #include "ui/preferences/PreferencesFixture.h"
 
-namespace tolvane::testing {
+namespace tolvane::test {
 namespace {
 
 using Value = std::variant<int32_t, float, std::string>;
@@ -235,4 +235,4 @@ TEST_F(PreferencesTest, CancelEscapeAndCloseStoreNothing) {
 }
 
 }  // namespace
-}  // namespace tolvane::testing
+}  // namespace tolvane::test

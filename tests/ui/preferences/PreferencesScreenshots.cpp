@@ -8,7 +8,7 @@
 
 #include "ui/preferences/PreferencesFixture.h"
 
-namespace tolvane::testing {
+namespace tolvane::test {
 namespace {
 
 TEST_F(PreferencesTest, Screenshots) {
@@ -45,4 +45,4 @@ TEST_F(PreferencesTest, Screenshots) {
 }
 
 }  // namespace
-}  // namespace tolvane::testing
+}  // namespace tolvane::test

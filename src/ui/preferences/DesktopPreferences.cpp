@@ -1,0 +1,33 @@
+#include "ui/preferences/DesktopPreferences.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/SettingsFolder.h"
+#include "settings/SettingsFile.h"
+#include "ui/MainWindow.h"
+#include "ui/preferences/PreferencesDialog.h"
+
+namespace tolvane {
+
+void OpenDesktopPreferences(MainWindow& window, PreferencesPickers& pickers) {
+    Desktop& desktop = window.desktop();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize desktopSize = screen ? screen->size() : QSize();
+    PreferencesHost host{
+        .settings = desktop.app.settings,
+        .run = desktop.app.run,
+        .catalogue = desktop.app.catalogue,
+        .pickers = pickers,
+        .themes = ThemeChoices(desktop.themes),
+        .formatPicture = desktop.images.Icon(QStringLiteral("New")),
+        .saveSettings =
+            [](const ConversionSettings& settings) { return SaveSettingsFile(SettingsFilePath(), settings); },
+        .refreshInterface = [&window](int formatIndex) { window.RefreshInterface(formatIndex); },
+        .desktopWidth = desktopSize.width(),
+        .desktopHeight = desktopSize.height(),
+    };
+    OpenPreferencesWindow(host, &window);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,124 @@
+// The preferences window opened from the main window: where it opens, what it
+// writes and what it rebuilds when it closes with OK or Defaults.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <filesystem>
+#include <set>
+
+#include "support/TempDir.h"
+#include "ui/DesktopFixture.h"
+#include "ui/preferences/DesktopPreferences.h"
+#include "ui/preferences/PreferencesFixture.h"
+
+namespace tolvane::test {
+namespace {
+
+class DesktopPreferencesTest : public DesktopTest {
+protected:
+    DesktopPreferencesTest() : config(temp.str() + "config"), configHome("XDG_CONFIG_HOME", config) {
+        std::filesystem::create_directories(config);
+        desktop.themes = {{"handdrawn", "Hand-drawn"}, {"plain", "Plain"}};
+    }
+
+    // The settings file the window wrote, empty when there is none.
+    std::string WrittenSettings() const {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(config)) {
+            if (entry.path().filename() == "config.ini") return ReadFile(entry.path());
+        }
+        return {};
+    }
+
+    // Runs `inside` on the window once it is open.
+    void WhileOpen(const std::function<void(PreferencesDialog&)>& inside) {
+        QTimer::singleShot(0, [inside] {
+            auto* open = qobject_cast<PreferencesDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(open, nullptr);
+            inside(*open);
+            if (open->isVisible()) open->reject();
+        });
+    }
+
+    std::set<QAction*> MenuActions() const {
+        std::set<QAction*> actions;
+        for (QAction* top : window->menuBar()->actions()) {
+            actions.insert(top);
+            if (top->menu())
+                for (QAction* item : top->menu()->actions()) actions.insert(item);
+        }
+        return actions;
+    }
+
+    std::string config;
+    ScopedEnv configHome;
+    ScriptedPickers pickers;
+};
+
+TEST_F(DesktopPreferencesTest, OptionsButtonOpensTheOutputPageOnce) {
+    app.settings.output.format = "webp";
+    int page = -1;
+    bool panelShown = false;
+    WhileOpen([&](PreferencesDialog& open) {
+        page = open.CurrentPage();
+        panelShown = open.Area(kOutputPage, 21)->isVisibleTo(&open);
+    });
+    window->Run(Command::OutputFormatOptions);
+    EXPECT_EQ(page, kOutputPage);
+    EXPECT_TRUE(panelShown);
+
+    WhileOpen([&](PreferencesDialog& open) { page = open.CurrentPage(); });
+    window->Run(Command::Preferences);
+    EXPECT_EQ(page, 0);
+}
+
+TEST_F(DesktopPreferencesTest, IconSizeAloneRebuildsOnlyTheToolbar) {
+    const std::set<QAction*> menusBefore = MenuActions();
+    const QList<QAction*> toolbarBefore = window->mainToolbar()->actions();
+    WhileOpen([](PreferencesDialog& open) {
+        qobject_cast<QComboBox*>(open.FindRow("Interface", "UI Size")->widgets().front())->setCurrentIndex(4);
+        open.okButton()->click();
+    });
+    OpenDesktopPreferences(*window, pickers);
+
+    EXPECT_EQ(app.settings.interface.uiSize, 4);
+    EXPECT_EQ(app.run.interfaceChanged, 0);
+    EXPECT_EQ(window->mainToolbar()->iconSize(), QSize(64, 64));
+    for (QAction* action : window->mainToolbar()->actions()) EXPECT_FALSE(toolbarBefore.contains(action));
+    EXPECT_EQ(MenuActions(), menusBefore);
+    EXPECT_NE(WrittenSettings().find("UI Size = 4"), std::string::npos);
+}
+
+TEST_F(DesktopPreferencesTest, ThemeChangeRebuildsMenusToo) {
+    const std::set<QAction*> menusBefore = MenuActions();
+    WhileOpen([](PreferencesDialog& open) {
+        qobject_cast<QComboBox*>(open.FindRow("Interface", "UI Theme")->widgets().front())->setCurrentIndex(1);
+        open.okButton()->click();
+    });
+    OpenDesktopPreferences(*window, pickers);
+    EXPECT_EQ(app.settings.interface.uiTheme, "plain");
+    for (QAction* action : MenuActions()) EXPECT_FALSE(menusBefore.contains(action));
+}
+
+TEST_F(DesktopPreferencesTest, DefaultsKeepTheFormatTheWindowShowed) {
+    app.settings.output.format = "gif";
+    window->RefreshInterface(3);
+    WhileOpen([](PreferencesDialog& open) { open.defaultsButton()->click(); });
+    OpenDesktopPreferences(*window, pickers);
+    EXPECT_EQ(pickers.questionsAsked, 1);
+    EXPECT_EQ(app.settings.output.format, "bmp");
+    EXPECT_EQ(window->formatBox()->currentIndex(), 3);
+    EXPECT_NE(WrittenSettings().find("Format = bmp"), std::string::npos);
+}
+
+TEST_F(DesktopPreferencesTest, CancelWritesNothing) {
+    WhileOpen([](PreferencesDialog& open) { open.cancelButton()->click(); });
+    OpenDesktopPreferences(*window, pickers);
+    EXPECT_EQ(WrittenSettings(), "");
+}
+
+}  // namespace
+}  // namespace tolvane::test
