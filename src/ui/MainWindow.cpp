@@ -37,6 +37,7 @@
 #include "ui/UiText.h"
 #include "ui/preferences/DesktopPreferences.h"
 #include "ui/preferences/PreferencesPickers.h"
+#include "update/MakerPages.h"
 
 namespace tolvane {
 
@@ -101,7 +102,6 @@ constexpr Command kToolbarItems[] = {
     Command::Manual,      Command::SendFeedback,     Command::VisitHomepage,      Command::CheckForNewVersion,
 };
 
-constexpr const char* kSupportAddress = "support@tolvane.example.org";
 constexpr const char* kHelpFile = "tolvane.chm";
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -389,7 +389,7 @@ void MainWindow::Run(Command command) {
             desktop_.dialogs.OpenUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(kHelpFile)));
             break;
         case Command::SendFeedback: {
-            QUrl mail(QStringLiteral("mailto:") + kSupportAddress);
+            QUrl mail(QString::fromStdString(SupportMailLink()));
             mail.setQuery("subject=" + QUrl::toPercentEncoding(FromUtf8(ProductTitle()) + " Feedback"));
             desktop_.dialogs.OpenUrl(mail);
             break;
