@@ -61,6 +61,12 @@ void CatchEndRequests() {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    // A caller that blocked them until we could take them over (a test or a
+    // session manager starting us) gets them delivered from here on.
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&handled, signal);
+    sigprocmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
 }  // namespace

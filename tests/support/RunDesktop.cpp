@@ -14,6 +14,12 @@ namespace tolvane::test {
 int RunDesktopBriefly(const TempDir& config, const TempDir& runtime, const std::string& binary) {
     const pid_t pid = fork();
     if (pid == 0) {
+        // Held until the desktop takes the end request over, so a slow start
+        // cannot be killed before it has saved anything.
+        sigset_t end;
+        sigemptyset(&end);
+        sigaddset(&end, SIGTERM);
+        sigprocmask(SIG_BLOCK, &end, nullptr);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
