@@ -41,7 +41,7 @@ max_len() {
 }
 
 # A small quarantine keeps memory (and page faults) down: twice the speed.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=16:malloc_context_size=10}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=16:malloc_context_size=10:fast_unwind_on_malloc=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_one() {
   local target=$1 work="$build/work/$1" findings="$build/findings/$1"
