@@ -2,6 +2,7 @@
 
 #include "cli/OptionTable.h"
 #include "cli/Profile.h"
+#include "settings/NumberText.h"
 
 namespace tolvane {
 
@@ -42,6 +43,10 @@ std::string ApplyParameter(const OptionSpec& option, const std::string& name, co
         const std::string value = OptionValue(params, i);
         if (value.empty() || value.starts_with("--")) return kIncorrectParameters;
         if (option.kind == OptionKind::Profile) return LoadProfile(value, settings) ? std::string() : kInvalidProfile;
+        if (option.run == RunTarget::Threads) {
+            run.conversionThreads = ReadWholeNumber(value);
+            return {};
+        }
         ApplyOptionValue(option, value, settings);
         return {};
     }

@@ -52,6 +52,10 @@ constexpr OptionSpec kOptions[] = {
     Run("--QUIET", "-Q", OptionKind::RunSwitch, RunTarget::Quiet),
     Run("--PAUSE", "-P", OptionKind::RunSwitch, RunTarget::Pause),
     Run("--PROFILE", "", OptionKind::Profile, RunTarget::None),
+    // --threads=N: files converted at once; 1 converts one after the other,
+    // 0 (or leaving it out) one per online processor. The files are written
+    // the same either way.
+    Run("--THREADS", "", OptionKind::WholeNumber, RunTarget::Threads),
 
     // Input decoding.
     Word("--DDS-LOAD-AS", S(input, ddsLoadAs), kDdsLoadMode),

@@ -25,7 +25,7 @@ enum class OptionKind : uint8_t {
 };
 
 // What a path option or run switch sets besides the settings.
-enum class RunTarget : uint8_t { None, Input, Output, Conversion, Debug, Quiet, Pause };
+enum class RunTarget : uint8_t { None, Input, Output, Conversion, Debug, Quiet, Pause, Threads };
 
 // The check the console run makes before converting.
 enum class ValueCheck : uint8_t {
@@ -62,7 +62,8 @@ struct OptionSpec {
     std::string_view checkMessage;  // printed after "Error: "
 
     bool IsValued() const { return kind >= OptionKind::WholeNumber && kind <= OptionKind::Text; }
-    bool IsProfileKey() const { return IsValued() || kind == OptionKind::Flag; }
+    // Profiles hold settings; the run's own choices come from the command line.
+    bool IsProfileKey() const { return (IsValued() || kind == OptionKind::Flag) && run == RunTarget::None; }
     std::string_view ProfileKey() const { return profileName.empty() ? name : profileName; }
 
     // Builders for the table.

@@ -1,11 +1,23 @@
 #include "engine/ConversionRun.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/FileSignature.h"
 #include "engine/ImagePipeline.h"
 #include "engine/OutputNaming.h"
 #include "platform/Console.h"
+#include "platform/PendingFile.h"
 
 namespace tolvane {
 
@@ -16,53 +28,207 @@ int64_t NowMilliseconds() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-}  // namespace
+bool ContainsIgnoringCase(std::string_view text, std::string_view lowerToken) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return std::search(text.begin(), text.end(), lowerToken.begin(), lowerToken.end(),
+                       [&](char a, char b) { return fold(a) == b; }) != text.end();
+}
 
-void RunConversion(const ConversionWork& work) {
-    const bool debug = work.run.consoleMode && work.run.runMode == "DEBUG";
-    const auto print = [&work](std::string_view line) {
-        if (work.printLine) work.printLine(line);
-        else ConsoleWriteLine(line);
+// The watermark text is expanded while a file is rendered, before the files
+// ahead of it have moved the counters, so a text that can reach them pins
+// the run to one file at a time. Input names reach the text through the
+// %filename% tokens and are expanded again by the tokens after them.
+bool WatermarkReadsCounters(const ConversionWork& work) {
+    const WatermarkSettings& watermark = work.settings.watermark;
+    if (watermark.doWatermark != 1) return false;
+    const auto readsCounters = [](std::string_view text) {
+        return ContainsIgnoringCase(text, "%n%") || ContainsIgnoringCase(text, "%rnd%");
     };
-    ProgressState& progress = work.progress;
-    ConversionJob& job = work.job;
-    int32_t started = 0;
-    int32_t converted = 0;
-    // What the next file publishes: how long the previous one took, at least
-    // a second after a success (the desktop estimates the time left from it)
-    // and 0 after a failure.
-    int64_t duration = 0;
+    if (readsCounters(watermark.text)) return true;
+    if (!ContainsIgnoringCase(watermark.text, "%filename")) return false;
+    return std::any_of(work.files.begin(), work.files.end(), [&](const InputFile& file) {
+        return readsCounters(std::filesystem::path(file.path).filename().string());
+    });
+}
 
-    for (const InputFile& entry : work.files) {
-        progress.pauseGate.WaitWhileHeld();
-        if (!progress.keepRunning) break;
-        ++started;
-        job.file = StartFile(job.choices, entry.path, entry.subfolder);
-        {
-            std::lock_guard guard(progress.lock);
-            progress.index = started;
-            progress.currentFile = entry.path;
-            progress.lastDuration = duration;
-        }
-        if (work.settings.advanced.keepSubfolders == 1) EnsureOutputSubfolder(work.settings.advanced, job, job.file);
-        if (debug) {
-            print("Processing: " + entry.path);
-            print("File Format: " + IdentifyFileSignature(entry.path));
-        }
-        const int64_t start = NowMilliseconds();
-        if (ConvertImage(work.settings, job, job.file, work.watermark)) {
-            if (debug) print("[OK] Saving As: " + job.file.outputPath);
-            ++converted;
-            duration = std::max<int64_t>(NowMilliseconds() - start, 1000);
-            job.counters.Advance();
-            ApplyFileTimestamp(work.settings.advanced, job.file);
-        } else {
-            duration = 0;
-            if (debug) print("[ERROR] Unable to convert the file!");
+// The directory entry a path names: its folder resolved, its name as given.
+// Renaming onto a path replaces exactly this entry.
+std::string EntryKey(const std::string& path) {
+    const std::filesystem::path given(path);
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::absolute(given.parent_path(), error), error);
+    if (error) folder = given.parent_path().lexically_normal();
+    return (folder / given.filename()).string();
+}
+
+// One file from the moment a worker takes it until it is committed.
+struct FileSlot {
+    ConversionFile file;
+    PendingFile pending;
+    bool written = false;
+    bool finished = false;
+    // An earlier file's output was moved over this input after it was read.
+    bool inputReplaced = false;
+    std::vector<std::string> lines;
+};
+
+class Run {
+public:
+    Run(const ConversionWork& work, int workers)
+        : work_(work),
+          workers_(workers),
+          // One at a time means the next file starts only after the last one
+          // was committed. Otherwise up to `workers_` finished files may wait
+          // for a slower one ahead of them.
+          window_(workers == 1 ? 1 : 2 * static_cast<size_t>(workers)),
+          debug_(work.run.consoleMode && work.run.runMode == "DEBUG"),
+          slots_(work.files.Size()) {
+        if (workers_ > 1) {
+            for (size_t i = 0; i < work.files.Size(); ++i) inputsByEntry_[EntryKey(work.files[i].path)].push_back(i);
         }
     }
-    std::lock_guard guard(progress.lock);
-    progress.resultCount = converted;
+
+    int Execute() {
+        lastCommit_ = NowMilliseconds();
+        std::vector<std::thread> helpers;
+        for (int i = 1; i < workers_; ++i) helpers.emplace_back([this] { Work(); });
+        Work();
+        for (std::thread& helper : helpers) helper.join();
+        return converted_;
+    }
+
+private:
+    void Work() {
+        for (;;) {
+            work_.progress.pauseGate.WaitWhileHeld();
+            std::unique_lock lock(mutex_);
+            if (stopping_ || next_ == slots_.size()) return;
+            if (next_ - committed_ >= window_) {
+                // Back through the pause gate once there is room again.
+                changed_.wait(lock, [this] { return stopping_ || next_ - committed_ < window_; });
+                continue;
+            }
+            if (!work_.progress.keepRunning) {
+                stopping_ = true;
+                changed_.notify_all();
+                return;
+            }
+            const size_t index = next_++;
+            slots_[index] = std::make_unique<FileSlot>();
+            FileSlot& slot = *slots_[index];
+            Publish(index);
+            lock.unlock();
+
+            Produce(index, slot);
+
+            lock.lock();
+            slot.finished = true;
+            while (committed_ < next_ && slots_[committed_]->finished) Commit(committed_++);
+            changed_.notify_all();
+        }
+    }
+
+    void Publish(size_t index) {
+        std::lock_guard guard(work_.progress.lock);
+        work_.progress.index = static_cast<int32_t>(index + 1);
+        work_.progress.currentFile = work_.files[index].path;
+        work_.progress.lastDuration = lastDuration_;
+    }
+
+    // Everything up to the temporary output; runs without the run's lock.
+    void Produce(size_t index, FileSlot& slot) {
+        const InputFile& entry = work_.files[index];
+        const ConversionSettings& settings = work_.settings;
+        slot.file = StartFile(work_.job.choices, entry.path, entry.subfolder);
+        if (settings.advanced.keepSubfolders == 1) EnsureOutputSubfolder(settings.advanced, work_.job, slot.file);
+        if (debug_) {
+            slot.lines.push_back("Processing: " + entry.path);
+            slot.lines.push_back("File Format: " + IdentifyFileSignature(entry.path));
+        }
+        const Bitmap bitmap = RenderImage(settings, work_.job, slot.file, work_.watermark);
+        slot.written = bitmap && WriteTemporaryOutput(bitmap.get(), settings, work_.job, slot.file, slot.pending);
+    }
+
+    // Names the file with the counters as the files before it left them and
+    // moves it into place. Runs under the run's lock, in set order.
+    void Commit(size_t index) {
+        std::unique_ptr<FileSlot> slot = std::move(slots_[index]);
+        if (slot->inputReplaced) {
+            slot = std::make_unique<FileSlot>();
+            Produce(index, *slot);
+        }
+        ConversionJob& job = work_.job;
+        bool converted = false;
+        if (slot->written) {
+            slot->file.outputPath = BuildOutputPath(work_.settings.advanced, job, slot->file);
+            MarkReplacedInputs(index, slot->file.outputPath);
+            converted = slot->pending.CommitTo(slot->file.outputPath);
+        }
+        const int64_t now = NowMilliseconds();
+        if (converted) {
+            ++converted_;
+            job.counters.Advance();
+            ApplyFileTimestamp(work_.settings.advanced, slot->file);
+            // Time per file as the run delivers them, at least a second: the
+            // desktop multiplies it by the files left.
+            lastDuration_ = std::max<int64_t>(now - lastCommit_, 1000);
+            if (debug_) slot->lines.push_back("[OK] Saving As: " + slot->file.outputPath);
+        } else {
+            lastDuration_ = 0;
+            if (debug_) slot->lines.push_back("[ERROR] Unable to convert the file!");
+        }
+        lastCommit_ = now;
+        for (const std::string& line : slot->lines) Print(line);
+        job.file = std::move(slot->file);
+    }
+
+    // Later inputs already read that `target` is about to replace.
+    void MarkReplacedInputs(size_t index, const std::string& target) {
+        if (workers_ == 1) return;
+        const auto found = inputsByEntry_.find(EntryKey(target));
+        if (found == inputsByEntry_.end()) return;
+        for (size_t later : found->second) {
+            if (later > index && later < next_) slots_[later]->inputReplaced = true;
+        }
+    }
+
+    void Print(std::string_view line) const {
+        if (work_.printLine) work_.printLine(line);
+        else ConsoleWriteLine(line);
+    }
+
+    const ConversionWork& work_;
+    const int workers_;
+    const size_t window_;
+    const bool debug_;
+    std::unordered_map<std::string, std::vector<size_t>> inputsByEntry_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // Guarded by mutex_.
+    std::vector<std::unique_ptr<FileSlot>> slots_;  // started, not yet committed
+    size_t next_ = 0;       // the next file to start
+    size_t committed_ = 0;  // the next file to commit
+    bool stopping_ = false;
+    int32_t converted_ = 0;
+    int64_t lastDuration_ = 0;  // what the next file publishes
+    int64_t lastCommit_ = 0;
+};
+
+}  // namespace
+
+int ConversionWorkers(const ConversionWork& work) {
+    if (WatermarkReadsCounters(work)) return 1;
+    long wanted = work.run.conversionThreads;
+    if (wanted <= 0) wanted = ::sysconf(_SC_NPROCESSORS_ONLN);
+    const long files = static_cast<long>(std::max<size_t>(work.files.Size(), 1));
+    return static_cast<int>(std::clamp<long>(wanted, 1, std::min<long>(files, kMaxConversionWorkers)));
+}
+
+void RunConversion(const ConversionWork& work) {
+    const int32_t converted = Run(work, ConversionWorkers(work)).Execute();
+    std::lock_guard guard(work.progress.lock);
+    work.progress.resultCount = converted;
 }
 
 }  // namespace tolvane

@@ -1,6 +1,7 @@
 #pragma once
-// The conversion worker: converts every file of the input set, one after the
-// other, and publishes its progress for whoever waits for it.
+// The conversion worker: converts every file of the input set and publishes
+// its progress for whoever waits for it. Several files may be converted at
+// once; the results are those of converting them one after the other.
 
 #include <functional>
 #include <string_view>
@@ -25,15 +26,32 @@ struct ConversionWork {
     ConversionJob& job;
     ProgressState& progress;
     const WatermarkResources* watermark = nullptr;
-    // Where the per-file debug lines go; the console when empty.
+    // Where the per-file debug lines go; the console when empty. Never called
+    // by two threads at once.
     std::function<void(std::string_view)> printLine;
 };
 
-// Worker procedure. A console debug run (`-d`) prints, for each file,
-// "Processing: ", "File Format: " and then "[OK] Saving As: " or
+inline constexpr int kMaxConversionWorkers = 256;
+
+// How many files a run converts at once: `run.conversionThreads`, or one per
+// online processor when that is 0, never more than there are files. One
+// when converting several at once could change what is written: a text
+// watermark that shows the run's counters (%n%, %rnd%), directly or through
+// an input name that holds a token.
+int ConversionWorkers(const ConversionWork& work);
+
+// Worker procedure. Each file is rendered and written to a temporary file by
+// one of the workers; finished files are then named and moved into place
+// strictly in the order of the set, so %n% and %rnd%, collisions (the later
+// file wins) and file times come out as in a one-at-a-time run. A file whose
+// input an earlier output replaced after it was read is converted again.
+//
+// A console debug run (`-d`) prints, for each file and as one block in set
+// order, "Processing: ", "File Format: " and then "[OK] Saving As: " or
 // "[ERROR] Unable to convert the file!". A failed file is skipped, never
-// fatal. `keepRunning` is read once before each file, so a stop lets the file
-// in progress finish. Afterwards `resultCount` holds the files converted.
+// fatal. `keepRunning` is read once before each file is started, so a stop
+// lets the files in progress finish and starts no new one. `index` counts the
+// files started. Afterwards `resultCount` holds the files converted.
 void RunConversion(const ConversionWork& work);
 
 }  // namespace tolvane

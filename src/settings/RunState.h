@@ -12,6 +12,7 @@ struct RunState {
     std::string conversion;     // output extension of the run
     bool consoleMode = false;
     std::string runMode;        // "", "DEBUG" or "T"
+    int conversionThreads = 0;  // files converted at once; 0: one per processor
     int interfaceChanged = 0;   // 0 nothing, 1 theme, 2 icon size
     int preferencesPage = 0;
 };

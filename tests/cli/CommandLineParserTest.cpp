@@ -140,13 +140,15 @@ TEST(OptionTable, NamesAreUniqueUpperCaseAndMatchTheirSettings) {
         if (!option.shortName.empty()) EXPECT_TRUE(names.insert(option.shortName).second) << option.shortName;
         for (char c : option.name) EXPECT_FALSE(c >= 'a' && c <= 'z') << option.name;
         if (option.IsProfileKey()) EXPECT_TRUE(profileKeys.insert(option.ProfileKey()).second) << option.name;
-        EXPECT_EQ(option.IsValued() || option.kind == OptionKind::Flag, static_cast<bool>(option.field)) << option.name;
+        EXPECT_EQ((option.IsValued() || option.kind == OptionKind::Flag) && option.run == RunTarget::None,
+                  static_cast<bool>(option.field))
+            << option.name;
         EXPECT_EQ(option.kind == OptionKind::Keyword, option.keywordTable >= 0) << option.name;
         if (option.name.ends_with("-BPP")) EXPECT_EQ(option.check, ValueCheck::Bpp) << option.name;
     }
-    EXPECT_EQ(names.size(), 118u);
+    EXPECT_EQ(names.size(), 119u);
     EXPECT_EQ(FindProfileKey("--FR-SOLID-OPACITY"), nullptr);
     EXPECT_EQ(FindProfileKey("--WM-SOLID-OPACITY"), FindOption("--FR-SOLID-OPACITY"));
-    for (const char* notAKey : {"--INPUT", "-I", "--QUIET", "--PROFILE", "--DEBUG", "--PAUSE", "--OUTPUT", "--CONVERSION"})
+    for (const char* notAKey : {"--INPUT", "-I", "--QUIET", "--PROFILE", "--DEBUG", "--PAUSE", "--OUTPUT", "--CONVERSION", "--THREADS"})
         EXPECT_EQ(FindProfileKey(notAKey), nullptr) << notAKey;
 }

@@ -68,6 +68,7 @@ TEST(ConversionRun, FailedFileIsSkippedAndNotNumbered) {
     WriteImage(first, 4, 4);
     WriteFile(second, "\x89PNG\r\n\x1A\n but nothing more");
     WriteImage(third, 7, 5);
+    r.run.conversionThreads = 1;  // so that the third file starts after the second failed
 
     const ProgressSnapshot result = r.Convert();
 
@@ -89,6 +90,7 @@ TEST(ConversionRun, QuickSuccessPublishesASecond) {
     WriteImage(r.Add("a.png"));
     WriteImage(r.Add("b.png"));
     r.run.runMode.clear();
+    r.run.conversionThreads = 1;  // b starts once a is done
     const ProgressSnapshot result = r.Convert();
     EXPECT_EQ(result.resultCount, 2);
     EXPECT_GE(result.lastDuration, 1000);
@@ -102,6 +104,7 @@ TEST(ConversionRun, StopFinishesTheFileInProgress) {
         paths.push_back(r.Add(name));
         WriteImage(paths.back());
     }
+    r.run.conversionThreads = 1;
     r.onLine = [&](const std::string& line) {
         if (line == "Processing: " + paths[1]) r.progress.keepRunning = false;
     };
@@ -118,4 +121,70 @@ TEST(ConversionRun, EmptySetEndsAtOnce) {
     EXPECT_EQ(result.resultCount, 0);
     EXPECT_EQ(result.index, 0);
     EXPECT_TRUE(r.lines.empty());
+}
+
+TEST(ConversionRun, StopWithSeveralWorkersCommitsEveryFileStarted) {
+    DebugRun r("%n%.%ext%");
+    r.run.conversionThreads = 3;
+    for (int i = 0; i < 40; ++i) WriteImage(r.Add(std::to_string(i) + ".png"), 60 + i, 40);
+    r.onLine = [&](const std::string& line) {
+        if (line.starts_with("[OK]")) r.progress.keepRunning = false;
+    };
+    const ProgressSnapshot result = r.Convert();
+    // Files already started when the stop came are finished and numbered in
+    // order; no later one is begun.
+    EXPECT_GE(result.index, 1);
+    EXPECT_LE(result.index, 6);
+    EXPECT_EQ(result.resultCount, result.index);
+    EXPECT_EQ(r.job.counters.sequenceNumber, result.index + 1);
+    for (int n = 1; n <= 40; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%05d.bmp", n);
+        EXPECT_EQ(fs::exists(r.dir / "out" / name), n <= result.index) << name;
+        if (n <= result.index) EXPECT_EQ(WidthOf(r.dir.str() + "out/" + name), 60u + n - 1) << name;
+    }
+}
+
+TEST(ConversionRun, WorkersFallBackToOneWhenTheWatermarkShowsTheCounters) {
+    struct Case {
+        std::string text;
+        std::string inputName;
+        int workers;
+    };
+    const Case cases[] = {
+        {"%width%x%height% %bpp% %filename%", "a.png", 4},
+        {"No. %N%", "a.png", 1},
+        {"%Rnd%", "a.png", 1},
+        {"%filename%", "odd%n%.png", 1},
+        {"%ext%", "odd%n%.png", 4},
+    };
+    for (const Case& c : cases) {
+        DebugRun r("%filename%.%ext%");
+        r.run.conversionThreads = 4;
+        for (int i = 0; i < 5; ++i) r.Add(std::to_string(i) + c.inputName);
+        r.settings.watermark.doWatermark = 1;
+        r.settings.watermark.text = c.text;
+        const ConversionWork work{r.settings, r.run, r.files, r.job, r.progress, nullptr, {}};
+        EXPECT_EQ(ConversionWorkers(work), c.workers) << c.text << " " << c.inputName;
+        r.settings.watermark.doWatermark = 2;  // a picture has no text
+        EXPECT_EQ(ConversionWorkers(work), 4) << c.text;
+    }
+}
+
+TEST(ConversionRun, RandomNumbersFollowTheSetOrderWithSeveralWorkers) {
+    const auto names = [](int threads) {
+        DebugRun r("%rnd%_%filename%.%ext%");
+        r.run.conversionThreads = threads;
+        r.job.counters.generator.seed(20261214);
+        r.job.counters.Reset();
+        for (int i = 0; i < 12; ++i) WriteImage(r.Add(std::to_string(i) + ".png"), i % 3 == 0 ? 300 : 5, 20);
+        WriteFile(r.Add("broken.png"), "not a picture");
+        r.Convert();
+        for (std::string& line : r.lines)
+            if (const size_t at = line.find(r.dir.str()); at != std::string::npos) line.replace(at, r.dir.str().size(), "<dir>/");
+        return r.lines;
+    };
+    const std::vector<std::string> sequential = names(1);
+    EXPECT_EQ(sequential.size(), 39u);
+    EXPECT_EQ(names(4), sequential);
 }
