@@ -39,6 +39,11 @@ constexpr OptionNote kNotes[] = {
      "Apply the options held in the profile FILE at this point of the command line (see PROFILES): the "
      "profile overrides the options before it, the options after it override the profile.",
      "a profile that cannot be read stops the command line at once with \"Error: Invalid profile file\"", ""},
+    {"--THREADS", "N",
+     "How many files are converted at once: 1 converts them one after the other, 0 one per online processor. "
+     "The outputs, their names and numbers, the file dates and the debug lines are the same whatever the "
+     "number. A text watermark that shows %n% or %rnd% converts one file at a time.",
+     "", "0 (one per online processor)"},
 
     // Input decoding.
     {"--DDS-LOAD-AS", "", "Channel order DDS input is loaded in.", "", ""},
