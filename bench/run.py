@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Times the converter against a bare FreeImage loop and the usual command-line
+converters on the benchmark corpus (see corpus.sh) and prints medians.
+
+    bench/run.py --corpus DIR [--tolvane BUILD/tolvane] [--reps 3] [--threads N]
+                 [--scenarios jpg,resize,...] [--tools tolvane-1,bare-1,...]
+
+Every tool runs each scenario once per round, the tools in turn, so a drift
+of the machine's speed touches them alike. Each run is a whole process timed
+by /usr/bin/time (wall seconds, largest resident set of a single process).
+"""
+import argparse
+import os
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+JPG_FLAGS = 95 | 0x10000  # quality 95, 4:4:4
+TEXT = "Tolvane benchmark"
+
+# name: (inputs, output extension, converter options, bare loop options,
+#        ImageMagick options, GraphicsMagick options, vips operation per file)
+SCENARIOS = {
+    "jpg": ("photos", "jpg", ["--jpg-quality=95", "--jpg-chroma=NONE"], ["jpg", JPG_FLAGS],
+            ["-quality", "95", "-sampling-factor", "1x1"], ["-quality", "95", "-sampling-factor", "1x1"],
+            ("copy", "[Q=95,no_subsample]", "")),
+    "resize": ("photos", "jpg",
+               ["--jpg-quality=95", "--jpg-chroma=NONE", "--width=50", "--width-unit=PERCENT", "--height=50",
+                "--height-unit=PERCENT", "--resize-algorithm=BICUBIC"],
+               ["--resize-half", "jpg", JPG_FLAGS],
+               ["-filter", "Catrom", "-resize", "50%", "-quality", "95", "-sampling-factor", "1x1"],
+               ["-filter", "Catrom", "-resize", "50%", "-quality", "95", "-sampling-factor", "1x1"],
+               ("resize", "[Q=95,no_subsample]", " 0.5 --kernel cubic")),
+    "tiff": ("photos", "tiff", ["--tiff-compression=NONE"], ["tiff", 0x0800],
+             ["-compress", "none"], ["-compress", "None"], ("copy", "[compression=none]", "")),
+    "bmp": ("photos", "bmp", [], ["bmp", 0], [], [], ("copy", "", "")),
+    "frame+text": ("photos", "jpg",
+                   ["--jpg-quality=95", "--jpg-chroma=NONE", "--fr-solid-left=20", "--fr-solid-right=20",
+                    "--fr-solid-top=20", "--fr-solid-bottom=20", "--wm-text=" + TEXT, "--wm-font-size=36"],
+                   None,
+                   ["-bordercolor", "black", "-border", "20", "-fill", "white", "-pointsize", "48",
+                    "-annotate", "+30+70", TEXT, "-quality", "95", "-sampling-factor", "1x1"],
+                   ["-bordercolor", "black", "-border", "20", "-fill", "white", "-pointsize", "48",
+                    "-draw", "text 30,70 '%s'" % TEXT, "-quality", "95", "-sampling-factor", "1x1"],
+                   None),
+    "small": ("small", "jpg", ["--jpg-quality=95", "--jpg-chroma=NONE"], ["jpg", JPG_FLAGS],
+              ["-quality", "95", "-sampling-factor", "1x1"], ["-quality", "95", "-sampling-factor", "1x1"],
+              ("copy", "[Q=95,no_subsample]", "")),
+}
+TOOLS = ["tolvane-1", "tolvane-N", "bare-1", "bare-N", "im", "im-N", "gm", "gm-N", "vips", "vips-N",
+         "vipsthumbnail"]
+
+
+def png_pixels(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    width, height = struct.unpack(">II", head[16:24])
+    return width * height
+
+
+def command(tool, scenario, inputs, out, files, threads, tolvane, bare):
+    folder, ext, conv, bare_args, im, gm, vips = SCENARIOS[scenario]
+    many = tool.endswith("-N")
+    procs = threads if many else 1
+    chunk = str(max(1, -(-len(files) // procs)))
+    env = dict(os.environ, MAGICK_THREAD_LIMIT="1", OMP_NUM_THREADS="1", VIPS_CONCURRENCY="1")
+    if tool.startswith("tolvane"):
+        return [tolvane, "-q", "-i", inputs + "/", "-o", out + "/", "-c", ext, "--threads=%d" % procs] + conv, None, env
+    if tool.startswith("bare"):
+        if bare_args is None:
+            return None
+        return [bare, "--threads=%d" % procs] + [str(a) for a in bare_args[:-2]] + [
+            str(bare_args[-2]), str(bare_args[-1]), inputs, out], None, env
+    if tool.startswith("im"):
+        return ["xargs", "-P", str(procs), "-n", chunk, "mogrify", "-path", out, "-format", ext] + im, files, env
+    if tool.startswith("gm"):
+        return ["xargs", "-P", str(procs), "-n", chunk, "gm", "mogrify", "-output-directory", out,
+                "-format", ext] + gm, files, env
+    if tool == "vipsthumbnail":
+        if scenario not in ("jpg", "small"):
+            return None
+        env["VIPS_CONCURRENCY"] = str(threads)
+        return ["vipsthumbnail", "--size", "100000x100000>", "-o", out + "/%s.jpg[Q=95,no_subsample]"] + files, \
+            None, env
+    if tool.startswith("vips"):
+        if vips is None:
+            return None
+        verb, options, extra = vips
+        script = 'exec vips %s "$1" "%s/${1%%.png}.%s%s"%s' % (verb, out, ext, options, extra)
+        return ["xargs", "-P", str(procs), "-n", "1", "sh", "-c", script, "_"], files, env
+    return None
+
+
+def timed(cmd, stdin_files, cwd, env):
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
+        data = ("\n".join(stdin_files) + "\n").encode() if stdin_files is not None else None
+        subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", report.name] + cmd, input=data, cwd=cwd, env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       stdin=None if data is not None else subprocess.DEVNULL)
+        fields = report.read().split()
+    return float(fields[-2]), int(fields[-1]) / 1024.0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--corpus", required=True)
+    parser.add_argument("--tolvane", default=os.path.join(HERE, "..", "build", "tolvane"))
+    parser.add_argument("--reps", type=int, default=3)
+    parser.add_argument("--threads", type=int, default=os.cpu_count())
+    parser.add_argument("--scenarios", default=",".join(SCENARIOS))
+    parser.add_argument("--tools", default=",".join(TOOLS))
+    parser.add_argument("--work", default=None, help="scratch folder for outputs (default: a temporary one)")
+    args = parser.parse_args()
+
+    corpus = os.path.abspath(args.corpus)
+    tolvane = os.path.abspath(args.tolvane)
+    bare = subprocess.run([os.path.join(HERE, "build-tools.sh"), os.path.join(corpus, "tools")], check=True,
+                          capture_output=True, text=True).stdout.strip()
+    work = args.work or tempfile.mkdtemp(prefix="tolvane-bench-")
+    out = os.path.join(work, "out")
+    print("# %d threads (nproc %d), %d rounds" % (args.threads, os.cpu_count(), args.reps))
+    print("| scenario | tool | files | MP | median s | MP/s | files/s | peak RSS MB | outputs |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    results = {}
+    for scenario in args.scenarios.split(","):
+        inputs = os.path.join(corpus, SCENARIOS[scenario][0])
+        files = sorted(f for f in os.listdir(inputs) if f.endswith(".png"))
+        megapixels = sum(png_pixels(os.path.join(inputs, f)) for f in files) / 1e6
+        runs = {}
+        for _ in range(args.reps):
+            for tool in args.tools.split(","):
+                made = command(tool, scenario, inputs, out, files, args.threads, tolvane, bare)
+                if made is None:
+                    continue
+                shutil.rmtree(out, ignore_errors=True)
+                os.makedirs(out)
+                seconds, rss = timed(made[0], made[1], inputs, made[2])
+                produced = len(os.listdir(out))
+                runs.setdefault(tool, []).append((seconds, rss, produced))
+        for tool, samples in runs.items():
+            seconds = statistics.median(s for s, _, _ in samples)
+            rss = max(r for _, r, _ in samples)
+            produced = min(p for _, _, p in samples)
+            results[(scenario, tool)] = (megapixels / seconds, len(files) / seconds, rss)
+            print("| %s | %s | %d | %.1f | %.2f | %.1f | %.1f | %.0f | %d |" % (
+                scenario, tool, len(files), megapixels, seconds, megapixels / seconds, len(files) / seconds, rss,
+                produced), flush=True)
+    print()
+    print("| scenario | tolvane-1 / bare-1 | tolvane-N / bare-N | tolvane-N / best parallel peer (MP/s) |")
+    print("|---|---|---|---|")
+    for scenario in args.scenarios.split(","):
+        def rate(tool):
+            return results.get((scenario, tool), (None,))[0]
+        peers = [rate(t) for t in ("im-N", "gm-N", "vips-N", "vipsthumbnail") if rate(t)]
+        cells = []
+        for a, b in (("tolvane-1", "bare-1"), ("tolvane-N", "bare-N")):
+            cells.append("%.2f" % (rate(a) / rate(b)) if rate(a) and rate(b) else "-")
+        cells.append("%.2f" % (rate("tolvane-N") / max(peers)) if rate("tolvane-N") and peers else "-")
+        print("| %s | %s |" % (scenario, " | ".join(cells)))
+    if not args.work:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
