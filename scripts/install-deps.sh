@@ -17,6 +17,9 @@ packages=(
   libsixel-examples
 )
 
+# Other scripts of the project pass further packages to install the same way.
+packages+=("$@")
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
