@@ -75,6 +75,10 @@ def command(tool, scenario, inputs, out, files, threads, tolvane, bare):
             return None
         return [bare, "--threads=%d" % procs] + [str(a) for a in bare_args[:-2]] + [
             str(bare_args[-2]), str(bare_args[-1]), inputs, out], None, env
+    if many:
+        # xargs hands out consecutive chunks; striding the list keeps the
+        # large files from landing in one process.
+        files = [f for start in range(procs) for f in files[start::procs]]
     if tool.startswith("im"):
         return ["xargs", "-P", str(procs), "-n", chunk, "mogrify", "-path", out, "-format", ext] + im, files, env
     if tool.startswith("gm"):
