@@ -13,8 +13,8 @@ namespace {
 
 class ChoiceControl : public RowControl {
 public:
-    ChoiceControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context)
-        : RowControl(spec, parent, row, context) {
+    ChoiceControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
+        : RowControl(rowSpec, parent, row, context) {
         box_ = Add(new QComboBox, 170, 0, 240, 21);
         box_->setEditable(false);
         FillItems();
@@ -120,8 +120,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowControl> MakeChoiceRow(const RowSpec& spec, QWidget* parent, int row, RowContext& context) {
-    return std::make_unique<ChoiceControl>(spec, parent, row, context);
+std::unique_ptr<RowControl> MakeChoiceRow(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context) {
+    return std::make_unique<ChoiceControl>(rowSpec, parent, row, context);
 }
 
 }  // namespace tolvane

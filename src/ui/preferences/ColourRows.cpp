@@ -32,8 +32,8 @@ QIcon Swatch(const std::string& digits, int width, int height) {
 
 class ColourControl : public RowControl {
 public:
-    ColourControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context)
-        : RowControl(spec, parent, row, context) {
+    ColourControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
+        : RowControl(rowSpec, parent, row, context) {
         button_ = Add(new QPushButton, 170, -1, 44, 22);
         button_->setAutoDefault(false);
         button_->setIconSize(QSize(34, 12));
@@ -63,13 +63,13 @@ private:
 
 class PaletteControl : public RowControl {
 public:
-    PaletteControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context)
-        : RowControl(spec, parent, row, context) {
+    PaletteControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
+        : RowControl(rowSpec, parent, row, context) {
         box_ = Add(new QComboBox, 170, 0, 214, 21);
         box_->setIconSize(QSize(16, 16));
         auto* add = Add(new QPushButton(QStringLiteral("...")), 389, -1, 22, 22);
         add->setAutoDefault(false);
-        for (const std::string& entry : ListEntries(TextIn(context.host.settings, spec.second))) {
+        for (const std::string& entry : ListEntries(TextIn(context.host.settings, rowSpec.second))) {
             AddItem(ColourDigits(entry));
         }
         QObject::connect(add, &QPushButton::clicked, add, [this] { AddPaletteColour(); });
@@ -117,9 +117,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowControl> MakeColourRow(const RowSpec& spec, QWidget* parent, int row, RowContext& context) {
-    if (spec.form == RowForm::Palette) return std::make_unique<PaletteControl>(spec, parent, row, context);
-    return std::make_unique<ColourControl>(spec, parent, row, context);
+std::unique_ptr<RowControl> MakeColourRow(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context) {
+    if (rowSpec.form == RowForm::Palette) return std::make_unique<PaletteControl>(rowSpec, parent, row, context);
+    return std::make_unique<ColourControl>(rowSpec, parent, row, context);
 }
 
 }  // namespace tolvane

@@ -20,8 +20,8 @@ namespace {
 
 class CheckControl : public RowControl {
 public:
-    CheckControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context)
-        : RowControl(spec, parent, row, context) {
+    CheckControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
+        : RowControl(rowSpec, parent, row, context) {
         box_ = Add(new QCheckBox, 170, 0, 240, 20);
         QObject::connect(box_, &QCheckBox::toggled, box_, [this] { NotifyChanged(); });
     }
@@ -36,8 +36,8 @@ private:
 // Text and file rows share the field and the cleaning.
 class TextControl : public RowControl {
 public:
-    TextControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context, int width)
-        : RowControl(spec, parent, row, context) {
+    TextControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context, int width)
+        : RowControl(rowSpec, parent, row, context) {
         field_ = Add(new QLineEdit, 170, 0, width, 20);
     }
     void Load(const ConversionSettings& settings) override { field_->setText(ToQString(TextIn(settings, spec_.field))); }
@@ -52,8 +52,8 @@ protected:
 
 class FileControl : public TextControl {
 public:
-    FileControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context)
-        : TextControl(spec, parent, row, context, 214) {
+    FileControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
+        : TextControl(rowSpec, parent, row, context, 214) {
         auto* browse = Add(new QPushButton(QStringLiteral("...")), 389, -1, 22, 22);
         browse->setAutoDefault(false);
         QObject::connect(browse, &QPushButton::clicked, browse, [this] { PickWatermarkImage(); });
@@ -92,12 +92,12 @@ private:
 
 class NumberControl : public RowControl {
 public:
-    NumberControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context)
-        : RowControl(spec, parent, row, context) {
+    NumberControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
+        : RowControl(rowSpec, parent, row, context) {
         field_ = Add(new QLineEdit, 170, 0, 160, 20);
         field_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), field_));
         units_ = Add(new QComboBox, 340, -1, 70, 21);
-        for (std::string_view key : spec.items) units_->addItem(context.Text(key));
+        for (std::string_view key : rowSpec.items) units_->addItem(context.Text(key));
     }
     void Load(const ConversionSettings& settings) override {
         field_->setText(QString::number(NumberIn(settings, spec_.field)));
@@ -122,8 +122,8 @@ private:
 // read back as UTC to keep the clock time as stored.
 class DateControl : public RowControl {
 public:
-    DateControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context)
-        : RowControl(spec, parent, row, context) {
+    DateControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
+        : RowControl(rowSpec, parent, row, context) {
         edit_ = Add(new QDateTimeEdit, 170, 0, 240, 21);
         edit_->setTimeSpec(Qt::UTC);
         edit_->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm"));
@@ -141,18 +141,18 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowControl> MakeFieldRow(const RowSpec& spec, QWidget* parent, int row, RowContext& context) {
-    switch (spec.form) {
+std::unique_ptr<RowControl> MakeFieldRow(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context) {
+    switch (rowSpec.form) {
         case RowForm::Check:
-            return std::make_unique<CheckControl>(spec, parent, row, context);
+            return std::make_unique<CheckControl>(rowSpec, parent, row, context);
         case RowForm::Number:
-            return std::make_unique<NumberControl>(spec, parent, row, context);
+            return std::make_unique<NumberControl>(rowSpec, parent, row, context);
         case RowForm::File:
-            return std::make_unique<FileControl>(spec, parent, row, context);
+            return std::make_unique<FileControl>(rowSpec, parent, row, context);
         case RowForm::Date:
-            return std::make_unique<DateControl>(spec, parent, row, context);
+            return std::make_unique<DateControl>(rowSpec, parent, row, context);
         default:
-            return std::make_unique<TextControl>(spec, parent, row, context, 240);
+            return std::make_unique<TextControl>(rowSpec, parent, row, context, 240);
     }
 }
 

@@ -16,14 +16,14 @@ namespace {
 
 class FontControl : public RowControl {
 public:
-    FontControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context)
-        : RowControl(spec, parent, row, context) {
+    FontControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
+        : RowControl(rowSpec, parent, row, context) {
         box_ = Add(new QComboBox, 170, 0, 214, 21);
         auto* pick = Add(new QPushButton(QStringLiteral("...")), 389, -1, 22, 22);
         pick->setAutoDefault(false);
         ConversionSettings& settings = context.host.settings;
-        if (TextIn(settings, spec.second).empty()) spec.second.SetText(settings, TextIn(settings, spec.field));
-        for (const std::string& entry : ListEntries(TextIn(settings, spec.second))) box_->addItem(ToQString(entry));
+        if (TextIn(settings, rowSpec.second).empty()) rowSpec.second.SetText(settings, TextIn(settings, rowSpec.field));
+        for (const std::string& entry : ListEntries(TextIn(settings, rowSpec.second))) box_->addItem(ToQString(entry));
         QObject::connect(pick, &QPushButton::clicked, pick, [this] { PickFont(); });
     }
     void Load(const ConversionSettings& settings) override {
@@ -69,8 +69,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowControl> MakeFontRow(const RowSpec& spec, QWidget* parent, int row, RowContext& context) {
-    return std::make_unique<FontControl>(spec, parent, row, context);
+std::unique_ptr<RowControl> MakeFontRow(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context) {
+    return std::make_unique<FontControl>(rowSpec, parent, row, context);
 }
 
 }  // namespace tolvane

@@ -32,7 +32,7 @@ PreferencesDialog::PreferencesDialog(PreferencesHost& host, QWidget* parent)
     setFixedSize(600, 350);
     setWindowModality(Qt::WindowModal);
     BuildFrame();
-    for (PageSpec& spec : PreferencePages()) BuildPage(std::move(spec));
+    for (PageSpec& rowSpec : PreferencePages()) BuildPage(std::move(rowSpec));
     LoadAll();
     ShowPage(0);
 }
@@ -89,18 +89,18 @@ QWidget* PreferencesDialog::RowParent(QWidget* holder, int innerHeight) {
     return inner;
 }
 
-void PreferencesDialog::BuildPage(PageSpec spec) {
+void PreferencesDialog::BuildPage(PageSpec rowSpec) {
     Page page;
     page.panel = new QWidget(this);
     page.panel->setGeometry(kPageX, kPageY, kPageWidth, kPageHeight);
     page.panel->hide();
-    new QTreeWidgetItem(pageList_, QStringList(context_.Text(spec.key)));
+    new QTreeWidgetItem(pageList_, QStringList(context_.Text(rowSpec.key)));
 
     Container own;
     own.host = page.panel;
-    BuildRows(own, spec.rows, RowParent(page.panel, spec.innerHeight));
+    BuildRows(own, rowSpec.rows, RowParent(page.panel, rowSpec.innerHeight));
     page.containers.push_back(std::move(own));
-    for (const AreaSpec& area : spec.areas) {
+    for (const AreaSpec& area : rowSpec.areas) {
         Container below;
         below.host = new QWidget(page.panel);
         below.host->setGeometry(0, kAreaY, kPageWidth, kAreaHeight);
@@ -108,7 +108,7 @@ void PreferencesDialog::BuildPage(PageSpec spec) {
         BuildRows(below, area.rows, RowParent(below.host, area.innerHeight));
         page.containers.push_back(std::move(below));
     }
-    page.spec = std::move(spec);
+    page.rowSpec = std::move(rowSpec);
     pages_.push_back(std::move(page));
 }
 
@@ -146,10 +146,10 @@ void PreferencesDialog::ApplyDependentStates() {
         for (Container& container : page.containers) {
             auto& rows = container.rows;
             for (size_t i = 0; i < rows.size(); ++i) {
-                const RowSpec& spec = rows[i]->spec();
-                const bool active = rows[i]->Value() == spec.whenValue;
-                for (size_t j = i + 1; j <= i + spec.governed && j < rows.size(); ++j) {
-                    if (spec.governs == Governs::Show) rows[j]->SetVisible(active);
+                const RowSpec& rowSpec = rows[i]->rowSpec();
+                const bool active = rows[i]->Value() == rowSpec.whenValue;
+                for (size_t j = i + 1; j <= i + rowSpec.governed && j < rows.size(); ++j) {
+                    if (rowSpec.governs == Governs::Show) rows[j]->SetVisible(active);
                     else rows[j]->SetEnabled(active);
                 }
             }
@@ -165,18 +165,18 @@ void PreferencesDialog::ShowPage(int index) {
     if (index < 0 || index >= static_cast<int>(pages_.size())) index = 0;
     currentPage_ = index;
     for (size_t i = 0; i < pages_.size(); ++i) pages_[i].panel->setVisible(static_cast<int>(i) == index);
-    title_->setText(context_.Text(pages_[index].spec.key));
+    title_->setText(context_.Text(pages_[index].rowSpec.key));
     QTreeWidgetItem* item = pageList_->topLevelItem(index);
     if (pageList_->currentItem() != item) pageList_->setCurrentItem(item);
 }
 
 RowControl* PreferencesDialog::FindRow(std::string_view page, std::string_view label, int area) const {
     for (const Page& candidate : pages_) {
-        if (candidate.spec.key != page) continue;
+        if (candidate.rowSpec.key != page) continue;
         const size_t at = static_cast<size_t>(area + 1);
         if (at >= candidate.containers.size()) return nullptr;
         for (const auto& row : candidate.containers[at].rows) {
-            if (row->spec().label == label) return row.get();
+            if (row->rowSpec().label == label) return row.get();
         }
     }
     return nullptr;
@@ -189,7 +189,7 @@ RowControl* PreferencesDialog::SiblingOf(const RowControl& from, std::string_vie
                                           [&](const auto& row) { return row.get() == &from; });
             if (!here) continue;
             for (const auto& row : container.rows) {
-                if (row->spec().label == label) return row.get();
+                if (row->rowSpec().label == label) return row.get();
             }
             return nullptr;
         }

@@ -57,13 +57,13 @@ private:
         std::vector<std::unique_ptr<RowControl>> rows;
     };
     struct Page {
-        PageSpec spec;
+        PageSpec rowSpec;
         QWidget* panel = nullptr;
         std::vector<Container> containers;  // the page's own rows first, then its areas
     };
 
     void BuildFrame();
-    void BuildPage(PageSpec spec);
+    void BuildPage(PageSpec rowSpec);
     void BuildRows(Container& container, const std::vector<RowSpec>& rows, QWidget* parent);
     QWidget* RowParent(QWidget* holder, int innerHeight);
     void LoadAll();

@@ -33,9 +33,9 @@ std::string TextIn(const ConversionSettings& settings, const SettingField& field
     return text ? **text : std::string();
 }
 
-RowControl::RowControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context)
-    : spec_(spec), context_(context), parent_(parent), y_(10 + 30 * row) {
-    label_ = new QLabel(context.Text(spec.label), parent);
+RowControl::RowControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
+    : spec_(rowSpec), context_(context), parent_(parent), y_(10 + 30 * row) {
+    label_ = new QLabel(context.Text(rowSpec.label), parent);
     label_->setGeometry(10, 13 + 30 * row, 160, 20);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     FitLabel(*label_);
@@ -71,24 +71,24 @@ void RowControl::SetVisible(bool visible) {
     for (QWidget* widget : widgets_) widget->setVisible(visible);
 }
 
-std::unique_ptr<RowControl> MakeRowControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context) {
-    switch (spec.form) {
+std::unique_ptr<RowControl> MakeRowControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context) {
+    switch (rowSpec.form) {
         case RowForm::Choice:
         case RowForm::PictureChoice:
-            return MakeChoiceRow(spec, parent, row, context);
+            return MakeChoiceRow(rowSpec, parent, row, context);
         case RowForm::Slider:
-            return MakeSliderRow(spec, parent, row, context);
+            return MakeSliderRow(rowSpec, parent, row, context);
         case RowForm::Colour:
         case RowForm::Palette:
-            return MakeColourRow(spec, parent, row, context);
+            return MakeColourRow(rowSpec, parent, row, context);
         case RowForm::Font:
-            return MakeFontRow(spec, parent, row, context);
+            return MakeFontRow(rowSpec, parent, row, context);
         case RowForm::Check:
         case RowForm::Text:
         case RowForm::Number:
         case RowForm::File:
         case RowForm::Date:
-            return MakeFieldRow(spec, parent, row, context);
+            return MakeFieldRow(rowSpec, parent, row, context);
     }
     return nullptr;
 }

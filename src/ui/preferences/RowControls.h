@@ -30,7 +30,7 @@ struct RowContext {
 
 class RowControl {
 public:
-    RowControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context);
+    RowControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context);
     virtual ~RowControl() = default;
 
     virtual void Load(const ConversionSettings& settings) = 0;
@@ -41,7 +41,7 @@ public:
     void SetEnabled(bool enabled);
     void SetVisible(bool visible);
 
-    const RowSpec& spec() const { return spec_; }
+    const RowSpec& rowSpec() const { return spec_; }
     QLabel* label() const { return label_; }
     // The row's widgets left to right: the main control first.
     const std::vector<QWidget*>& widgets() const { return widgets_; }
@@ -70,14 +70,14 @@ private:
     std::vector<QWidget*> widgets_;
 };
 
-std::unique_ptr<RowControl> MakeRowControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context);
+std::unique_ptr<RowControl> MakeRowControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context);
 
 // The builders of each family of forms.
-std::unique_ptr<RowControl> MakeChoiceRow(const RowSpec& spec, QWidget* parent, int row, RowContext& context);
-std::unique_ptr<RowControl> MakeFieldRow(const RowSpec& spec, QWidget* parent, int row, RowContext& context);
-std::unique_ptr<RowControl> MakeSliderRow(const RowSpec& spec, QWidget* parent, int row, RowContext& context);
-std::unique_ptr<RowControl> MakeColourRow(const RowSpec& spec, QWidget* parent, int row, RowContext& context);
-std::unique_ptr<RowControl> MakeFontRow(const RowSpec& spec, QWidget* parent, int row, RowContext& context);
+std::unique_ptr<RowControl> MakeChoiceRow(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context);
+std::unique_ptr<RowControl> MakeFieldRow(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context);
+std::unique_ptr<RowControl> MakeSliderRow(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context);
+std::unique_ptr<RowControl> MakeColourRow(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context);
+std::unique_ptr<RowControl> MakeFontRow(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context);
 
 // Sets a label's font smaller until its text fits its width.
 void FitLabel(QLabel& label);

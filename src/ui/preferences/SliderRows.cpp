@@ -66,12 +66,12 @@ protected:
 
 class SliderControl : public RowControl {
 public:
-    SliderControl(const RowSpec& spec, QWidget* parent, int row, RowContext& context)
-        : RowControl(spec, parent, row, context) {
+    SliderControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
+        : RowControl(rowSpec, parent, row, context) {
         track_ = Add(new QSlider(Qt::Horizontal), 170, 0, 170, 20);
-        const int offset = spec.scale == SliderScale::Centred ? 100 : 0;
-        track_->setRange(spec.minimum + offset, spec.maximum + offset);
-        if (spec.scale == SliderScale::Hundredths) {
+        const int offset = rowSpec.scale == SliderScale::Centred ? 100 : 0;
+        track_->setRange(rowSpec.minimum + offset, rowSpec.maximum + offset);
+        if (rowSpec.scale == SliderScale::Hundredths) {
             auto* spin = Add(new GammaSpinBox, 340, 0, 70, 20);
             QObject::connect(track_, &QSlider::valueChanged, spin, [spin](int v) {
                 // Setting the value rewrites the text, so only follow a track
@@ -83,7 +83,7 @@ public:
             spin_ = spin;
         } else {
             auto* spin = Add(new WholeSpinBox, 340, 0, 70, 20);
-            spin->setRange(spec.minimum, spec.maximum);
+            spin->setRange(rowSpec.minimum, rowSpec.maximum);
             QObject::connect(track_, &QSlider::valueChanged, spin, [spin, offset](int v) {
                 if (spin->value() != v - offset) spin->setValue(v - offset);
             });
@@ -122,8 +122,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowControl> MakeSliderRow(const RowSpec& spec, QWidget* parent, int row, RowContext& context) {
-    return std::make_unique<SliderControl>(spec, parent, row, context);
+std::unique_ptr<RowControl> MakeSliderRow(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context) {
+    return std::make_unique<SliderControl>(rowSpec, parent, row, context);
 }
 
 }  // namespace tolvane

@@ -364,8 +364,8 @@ TEST_F(PreferencesTest, RowLabelsFitWithALargeDesktopFont) {
     for (const PageSpec& page : PreferencePages()) {
         for (int area = -1; area < static_cast<int>(page.areas.size()); ++area) {
             const auto& rows = area < 0 ? page.rows : page.areas[area].rows;
-            for (const RowSpec& spec : rows) {
-                QLabel* label = Row(page.key, spec.label, area).label();
+            for (const RowSpec& rowSpec : rows) {
+                QLabel* label = Row(page.key, rowSpec.label, area).label();
                 EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
                     << label->text().toStdString();
                 ++checked;
