@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <QBuffer>
 #include <QImage>
 
@@ -10,6 +7,7 @@
 #include <map>
 
 #include "support/TempDir.h"
+#include "support/ZipFixtures.h"
 #include "ui/ThemeArchive.h"
 #include "ui/ThemeConfig.h"
 #include "ui/Themes.h"
@@ -70,25 +68,6 @@ std::string Png(QColor colour, int size) {
     return bytes.toStdString();
 }
 
-void WriteZip(const std::filesystem::path& path, const std::map<std::string, std::string>& entries) {
-    std::filesystem::create_directories(path.parent_path());
-    archive* zip = archive_write_new();
-    archive_write_set_format_zip(zip);
-    ASSERT_EQ(archive_write_open_filename(zip, path.c_str()), ARCHIVE_OK);
-    for (const auto& [name, bytes] : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, name.c_str());
-        archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_write_header(zip, entry);
-        archive_write_data(zip, bytes.data(), bytes.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(zip);
-    archive_write_free(zip);
-}
-
 QRgb Centre(const QPixmap& pixmap) {
     const QImage image = pixmap.toImage();
     return image.pixel(image.width() / 2, image.height() / 2);
@@ -106,12 +85,12 @@ TEST_F(ThemeTest, ArchiveReplacesPicturesAtTheirSizes) {
     const std::string config =
         "[Theme]\r\nName = Red Things \r\n\r\n[Buttons]\r\nConvert=big.png\r\n\r\n[Icons]\r\nNew=new.PNG\r\n"
         "Copy=copy\r\nDelete=gone\r\n";
-    WriteZip(temp / "gfx/red.zip", {{"theme.cfg", config},
-                                    {"big.png", Png(Qt::red, 64)},
-                                    {"new.PNG", Png(Qt::green, 16)},
-                                    {"copy_16.png", Png(Qt::blue, 16)},
-                                    {"copy_32.png", Png(Qt::yellow, 32)},
-                                    {"copy_64.png", Png(Qt::cyan, 64)}});
+    ASSERT_TRUE(WriteZip(temp / "gfx/red.zip", {{"theme.cfg", config},
+                                                {"big.png", Png(Qt::red, 64)},
+                                                {"new.PNG", Png(Qt::green, 16)},
+                                                {"copy_16.png", Png(Qt::blue, 16)},
+                                                {"copy_32.png", Png(Qt::yellow, 32)},
+                                                {"copy_64.png", Png(Qt::cyan, 64)}}));
     const std::vector<ThemeInfo> themes = ScanThemes(folder());
     ASSERT_EQ(themes.size(), 1u);
     EXPECT_EQ(themes[0].key, "red");
@@ -138,9 +117,9 @@ TEST_F(ThemeTest, ArchiveReplacesPicturesAtTheirSizes) {
 }
 
 TEST_F(ThemeTest, MissingThemeFallsBackToTheLastOneFound) {
-    WriteZip(temp / "gfx/alpha.zip", {{"theme.cfg", "[Theme]\r\nName=Alpha\r\n"}});
-    WriteZip(temp / "gfx/beta.zip",
-             {{"theme.cfg", "[Theme]\r\nName=Beta\r\n[Icons]\r\nHelp=h\r\n"}, {"h_16.png", Png(Qt::magenta, 16)}});
+    ASSERT_TRUE(WriteZip(temp / "gfx/alpha.zip", {{"theme.cfg", "[Theme]\r\nName=Alpha\r\n"}}));
+    ASSERT_TRUE(WriteZip(temp / "gfx/beta.zip", {{"theme.cfg", "[Theme]\r\nName=Beta\r\n[Icons]\r\nHelp=h\r\n"},
+                                                 {"h_16.png", Png(Qt::magenta, 16)}}));
     InterfaceSettings interface;  // names "handdrawn", which is not there
     ImageSets images = builtin;
     LoadThemeImages(interface, ScanThemes(folder()), folder(), images, {true, true, true});
@@ -149,9 +128,10 @@ TEST_F(ThemeTest, MissingThemeFallsBackToTheLastOneFound) {
 }
 
 TEST_F(ThemeTest, BrokenOrNamelessThemesChangeNothingAndAreNotOffered) {
-    WriteZip(temp / "gfx/lf.zip", {{"theme.cfg", "[Theme]\nName=Unix\n[Icons]\nNew=n\n"}, {"n_16.png", Png(Qt::red, 16)}});
-    WriteZip(temp / "gfx/Last.zip", {{"theme.cfg", "[Theme]\r\nName=Last"}});
-    WriteZip(temp / "gfx/good.zip", {{"theme.cfg", "[Theme]\r\nName=Good\r\n"}});
+    ASSERT_TRUE(WriteZip(temp / "gfx/lf.zip",
+                         {{"theme.cfg", "[Theme]\nName=Unix\n[Icons]\nNew=n\n"}, {"n_16.png", Png(Qt::red, 16)}}));
+    ASSERT_TRUE(WriteZip(temp / "gfx/Last.zip", {{"theme.cfg", "[Theme]\r\nName=Last"}}));
+    ASSERT_TRUE(WriteZip(temp / "gfx/good.zip", {{"theme.cfg", "[Theme]\r\nName=Good\r\n"}}));
     WriteFile(temp / "gfx/broken.zip", "not a zip at all");
     WriteFile(temp / "gfx/empty.zip", "");
     std::filesystem::create_directories(temp / "gfx/folder.zip");
@@ -176,7 +156,7 @@ TEST_F(ThemeTest, BrokenOrNamelessThemesChangeNothingAndAreNotOffered) {
 }
 
 TEST_F(ThemeTest, EntriesAreReadOnlyUpToTheLimit) {
-    WriteZip(temp / "big.zip", {{"theme.cfg", std::string(1000, 'x')}});
+    ASSERT_TRUE(WriteZip(temp / "big.zip", {{"theme.cfg", std::string(1000, 'x')}}));
     std::string bytes;
     ASSERT_TRUE(ReadArchiveEntry((temp / "big.zip").string(), "theme.cfg", 255, bytes));
     EXPECT_EQ(bytes.size(), 255u);

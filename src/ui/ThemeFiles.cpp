@@ -1,0 +1,94 @@
+#include "ui/ThemeFiles.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+
+#include "ui/ThemeArchive.h"
+#include "ui/ThemeConfig.h"
+
+namespace tolvane {
+
+namespace {
+
+// A regular file with at least one byte.
+bool IsNonEmptyFile(const std::string& path) {
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+// Single-byte text up to the first zero byte.
+std::string AsConfigText(const std::string& bytes) { return std::string(bytes.c_str(), std::strlen(bytes.c_str())); }
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+std::string ThemeArchivePath(const std::string& programFolder, const std::string& key) {
+    return programFolder + "gfx/" + key + ".zip";
+}
+
+std::vector<ThemeInfo> ScanThemes(const std::string& programFolder) {
+    std::vector<std::string> keys;
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(programFolder + "gfx", error)) {
+        if (item.is_directory(error)) continue;
+        const std::filesystem::path& path = item.path();
+        if (path.extension() == ".zip") keys.push_back(path.stem().string());
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<ThemeInfo> themes;
+    for (const std::string& key : keys) themes.push_back({key, ThemeDisplayName(programFolder, key)});
+    return themes;
+}
+
+std::string ThemeDisplayName(const std::string& programFolder, const std::string& key) {
+    const std::string path = ThemeArchivePath(programFolder, key);
+    if (!IsNonEmptyFile(path)) return key;
+    std::map<std::string, int64_t> sizes;
+    if (!ListArchiveEntries(path, sizes)) return key;
+    std::string bytes;
+    ReadArchiveEntry(path, "theme.cfg", 255, bytes);
+    return ThemeConfigValue(AsConfigText(bytes), "Theme", "Name");
+}
+
+std::vector<ThemeInfo> ThemeChoices(const std::vector<ThemeInfo>& themes) {
+    std::vector<ThemeInfo> sorted = themes;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ThemeInfo& a, const ThemeInfo& b) {
+        return LowerAscii(a.key) < LowerAscii(b.key);
+    });
+    if (sorted.size() > 128) sorted.resize(128);
+    std::erase_if(sorted, [](const ThemeInfo& theme) { return theme.name.empty(); });
+    return sorted;
+}
+
+bool OpenThemeArchive(const std::string& path, ThemeArchiveContents& theme) {
+    theme = {path, {}, {}};
+    if (!IsNonEmptyFile(path) || !ListArchiveEntries(path, theme.sizes)) return false;
+    std::erase_if(theme.sizes, [](const auto& entry) { return entry.second <= 0; });
+    if (auto cfg = theme.sizes.find("theme.cfg"); cfg != theme.sizes.end()) {
+        std::string bytes;
+        const int64_t limit = std::min(cfg->second, static_cast<int64_t>(kMaxThemeEntryBytes));
+        ReadArchiveEntry(path, "theme.cfg", static_cast<size_t>(limit), bytes);
+        theme.config = AsConfigText(bytes);
+    }
+    return true;
+}
+
+bool ReadThemePicture(const ThemeArchiveContents& theme, const char* section, const char* key, int pixels,
+                      std::string& bytes) {
+    bytes.clear();
+    const std::string value = ThemeConfigValue(theme.config, section, key);
+    if (value.empty()) return false;
+    const auto found = theme.sizes.find(ThemeEntryName(value, pixels));
+    if (found == theme.sizes.end() || found->second > static_cast<int64_t>(kMaxThemeEntryBytes)) return false;
+    return ReadArchiveEntry(theme.path, found->first, static_cast<size_t>(found->second), bytes);
+}
+
+}  // namespace tolvane
