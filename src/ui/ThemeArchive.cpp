@@ -32,8 +32,10 @@ bool ListArchiveEntries(const std::string& path, std::map<std::string, int64_t>&
     if (!handle) return false;
     archive_entry* entry = nullptr;
     int status;
+    size_t count = 0;
     while ((status = archive_read_next_header(handle.get(), &entry)) == ARCHIVE_OK ||
            status == ARCHIVE_WARN) {
+        if (++count > kMaxThemeArchiveEntries) return false;
         if (IsRegular(entry) && archive_entry_pathname(entry))
             sizes[archive_entry_pathname(entry)] = archive_entry_size(entry);
         archive_read_data_skip(handle.get());
@@ -54,15 +56,20 @@ bool ReadArchiveEntry(const std::string& path, const std::string& name, size_t m
             archive_read_data_skip(handle.get());
             continue;
         }
+        // Reading on past `maxBytes` until the entry ends is what makes libarchive
+        // check its size and CRC, so a damaged entry is not taken for a good one.
+        // A caller that wants only the head of a longer entry gets it unchecked.
         char buffer[16 * 1024];
-        while (bytes.size() < maxBytes) {
+        for (;;) {
             const size_t want = std::min(sizeof buffer, maxBytes - bytes.size());
-            const la_ssize_t got = archive_read_data(handle.get(), buffer, want);
-            if (got < 0) return false;
-            if (got == 0) break;
+            const la_ssize_t got = archive_read_data(handle.get(), buffer, want ? want : sizeof buffer);
+            if (got < 0) {
+                bytes.clear();
+                return false;
+            }
+            if (got == 0 || bytes.size() >= maxBytes) return true;
             bytes.append(buffer, static_cast<size_t>(got));
         }
-        return true;
     }
     return false;
 }
