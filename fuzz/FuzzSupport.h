@@ -40,6 +40,7 @@ int FuzzLanguageFile(const uint8_t* data, size_t size);
 int FuzzListFile(const uint8_t* data, size_t size);
 int FuzzFileSignature(const uint8_t* data, size_t size);
 int FuzzUpdateResponse(const uint8_t* data, size_t size);
+int FuzzTheme(const uint8_t* data, size_t size);
 
 // Draws choices from the front of the fuzzer's bytes; what is left is the
 // payload. Running out of bytes gives zeros.

@@ -24,6 +24,7 @@ const Target kTargets[] = {
     {"list_file", fuzz::FuzzListFile},
     {"file_signature", fuzz::FuzzFileSignature},
     {"update_response", fuzz::FuzzUpdateResponse},
+    {"theme", fuzz::FuzzTheme},
 };
 
 void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
