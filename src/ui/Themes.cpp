@@ -2,19 +2,43 @@
 
 #include <sys/stat.h>
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include "ui/ThemeConfig.h"
 
 namespace tolvane {
 
 namespace {
 
+// Theme pictures are icons and buttons of at most 64 pixels. Each one stays
+// in memory for the life of the window, so a few kilobytes of PNG must not
+// unpack to a hundred megabytes apiece.
+constexpr int kMaxThemePictureSide = 1024;
+
+bool FitsThemeLimit(const QSize& size) {
+    return size.width() <= kMaxThemePictureSide && size.height() <= kMaxThemePictureSide;
+}
+
+bool DecodeThemePicture(const std::string& bytes, QPixmap& picture) {
+    QBuffer buffer;
+    buffer.setData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The header tells the size before anything is unpacked.
+    if (const QSize declared = reader.size(); declared.isValid() && !FitsThemeLimit(declared)) return false;
+    const QImage image = reader.read();
+    if (image.isNull() || !FitsThemeLimit(image.size())) return false;
+    picture = QPixmap::fromImage(image);
+    return true;
+}
+
 void ReplaceFromArchive(const ThemeArchiveContents& theme, const char* section, int pixels,
                         std::span<const char* const> keys, QHash<QString, QPixmap>& pictures) {
     for (const char* key : keys) {
         std::string bytes;
-        if (!ReadThemePicture(theme, section, key, pixels, bytes)) continue;
         QPixmap picture;
-        if (picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size())))
+        if (ReadThemePicture(theme, section, key, pixels, bytes) && DecodeThemePicture(bytes, picture))
             pictures[QString::fromLatin1(key)] = picture;
     }
 }

@@ -58,8 +58,8 @@ TEST(ThemeEntryName, CompletesStemsWithTheSize) {
     for (const auto& [code, pixels] : sizes) EXPECT_EQ(ToolbarIconSize(code), pixels) << code;
 }
 
-std::string Png(QColor colour, int size) {
-    QImage image(size, size, QImage::Format_ARGB32);
+std::string Png(QColor colour, QSize size) {
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -67,6 +67,8 @@ std::string Png(QColor colour, int size) {
     image.save(&buffer, "PNG");
     return bytes.toStdString();
 }
+
+std::string Png(QColor colour, int side) { return Png(colour, QSize(side, side)); }
 
 QRgb Centre(const QPixmap& pixmap) {
     const QImage image = pixmap.toImage();
@@ -153,6 +155,22 @@ TEST_F(ThemeTest, BrokenOrNamelessThemesChangeNothingAndAreNotOffered) {
         EXPECT_EQ(images.smallIcons["New"].toImage(), builtin.smallIcons["New"].toImage()) << key;
     }
     EXPECT_TRUE(ScanThemes(temp.str() + "nothing/").empty());
+}
+
+TEST_F(ThemeTest, OversizedOrUndecodablePicturesKeepThePreviousOnes) {
+    const std::string config = "[Icons]\r\nNew=edge.png\r\nCopy=over.png\r\nDelete=wide.png\r\nExit=junk.png\r\n";
+    ASSERT_TRUE(WriteZip(temp / "gfx/big.zip", {{"theme.cfg", config},
+                                                {"edge.png", Png(Qt::red, 1024)},
+                                                {"over.png", Png(Qt::red, 1025)},
+                                                {"wide.png", Png(Qt::red, QSize(4000, 1))},
+                                                {"junk.png", "\x89PNG not really"}}));
+    InterfaceSettings interface;
+    interface.uiTheme = "big";
+    ImageSets images = builtin;
+    LoadThemeImages(interface, ScanThemes(folder()), folder(), images, {false, true, false});
+    EXPECT_EQ(images.smallIcons["New"].size(), QSize(1024, 1024));
+    for (const char* key : {"Copy", "Delete", "Exit"})
+        EXPECT_EQ(images.smallIcons[key].toImage(), builtin.smallIcons[key].toImage()) << key;
 }
 
 TEST_F(ThemeTest, EntriesAreReadOnlyUpToTheLimit) {
