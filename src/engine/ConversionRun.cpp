@@ -61,6 +61,8 @@ std::string EntryKey(const std::string& path) {
     return (folder / given.filename()).string();
 }
 
+constexpr size_t kMinCommitWindow = 64;
+
 // One file from the moment a worker takes it until it is committed.
 struct FileSlot {
     ConversionFile file;
@@ -78,9 +80,11 @@ public:
         : work_(work),
           workers_(workers),
           // One at a time means the next file starts only after the last one
-          // was committed. Otherwise up to `workers_` finished files may wait
-          // for a slower one ahead of them.
-          window_(workers == 1 ? 1 : 2 * static_cast<size_t>(workers)),
+          // was committed. Otherwise finished files may wait for a slower one
+          // ahead of them. They wait as temporary files, not in memory, so the
+          // window can be wide: a narrow one idles every worker behind one
+          // large picture.
+          window_(workers == 1 ? 1 : std::max<size_t>(kMinCommitWindow, 8 * static_cast<size_t>(workers))),
           debug_(work.run.consoleMode && work.run.runMode == "DEBUG"),
           slots_(work.files.Size()) {
         if (workers_ > 1) {
