@@ -1,6 +1,6 @@
 # Installs Tolvane as a self-contained folder (default /opt/tolvane): the
-# program with its gfx/ themes and sample pictures beside it, as the program
-# expects to find them, plus its manual page, desktop entry and icon under
+# program with its desktop module, gfx/ themes and sample pictures beside it,
+# as the program expects to find them, plus its manual page, desktop entry and icon under
 # share/. Links in the usual system folders make it reachable from the PATH,
 # the desktop's menus and man(1).
 
@@ -28,6 +28,8 @@ add_custom_command(OUTPUT ${TOLVANE_MAN_PAGE}
 add_custom_target(tolvane_man ALL DEPENDS ${TOLVANE_MAN_PAGE})
 
 install(TARGETS tolvane RUNTIME DESTINATION .)
+# The program loads the desktop module from its own folder.
+install(TARGETS tolvane_desktop LIBRARY DESTINATION .)
 install(DIRECTORY assets/samples/ DESTINATION samples)
 # Theme archives are packed into the build folder's gfx/ when the source has themes.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/gfx/ DESTINATION gfx OPTIONAL FILES_MATCHING PATTERN "*.zip")

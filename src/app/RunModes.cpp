@@ -1,11 +1,7 @@
 #include "app/RunModes.h"
 
-#include <IL/il.h>
-#include <IL/ilu.h>
-
-#include <cstdio>
-
 #include "app/AppContext.h"
+#include "app/DesktopModule.h"
 #include "app/HelpText.h"
 #include "cli/CommandLineParser.h"
 #include "cli/ConsoleBatch.h"
@@ -13,12 +9,23 @@
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "settings/ProgramIdentity.h"
-#include "ui/AuxiliaryModes.h"
-#include "ui/DesktopRun.h"
 
 namespace tolvane {
 
 namespace {
+
+// The window asked for cannot be shown at all.
+constexpr int kDesktopUnavailableExit = 1;
+
+template <typename Start>
+int WithDesktop(Start start) {
+    const DesktopEntryPoints* desktop = LoadDesktopModule();
+    return desktop ? start(*desktop) : kDesktopUnavailableExit;
+}
+
+int RunDesktopMode(AppContext& context) {
+    return WithDesktop([&](const DesktopEntryPoints& desktop) { return desktop.runDesktop(context); });
+}
 
 void PrintBanner() {
     std::string notice = kCopyrightNotice;
@@ -38,7 +45,7 @@ int RunParsedCommandLine(AppContext& context, const Parameters& params) {
         if (result.pause) ConsoleWaitForKey();
         return 0;
     }
-    if (!context.run.consoleMode) return RunDesktop(context);
+    if (!context.run.consoleMode) return RunDesktopMode(context);
     ConsoleSetTitle(ProductTitle());
     if (!result.quiet) PrintBanner();
     RunConsoleBatch({context.settings, context.run, context.catalogue, context.job, context.inputs, context.progress},
@@ -53,22 +60,23 @@ int RunParsedCommandLine(AppContext& context, const Parameters& params) {
 }  // namespace
 
 int RunProgram(const Parameters& params) {
-    ilInit();
-    iluInit();
-
     InstanceLock lock;
     if (!lock.Acquire(ProductTitle())) return 0;
 
     AppContext context;
-    if (params.empty()) return RunDesktop(context);
+    if (params.empty()) return RunDesktopMode(context);
 
     ResetProject(context);
     context.settings.SetDefaults(DefaultsVariant::Console);
     context.catalogue.LoadCatalogue();
 
     const std::string first = OptionName(params, 0);
-    if (first == "-U") return RunUninstallMode(context);
-    if (first == "-T") return RunScreenshotProcess(context, OptionValue(params, 1));
+    if (first == "-U")
+        return WithDesktop([&](const DesktopEntryPoints& desktop) { return desktop.runUninstallMode(context); });
+    if (first == "-T")
+        return WithDesktop([&](const DesktopEntryPoints& desktop) {
+            return desktop.runScreenshotProcess(context, OptionValue(params, 1));
+        });
     if (first == "-V" || first == "--VERSION") {
         ConsoleSetTitle(ProductTitle());
         ConsoleWriteLine(VersionText(kVersionNumber));

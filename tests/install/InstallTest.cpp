@@ -1,6 +1,7 @@
 // Installs the build into a temporary DESTDIR, the way a package build
-// would, and uses what was installed: the program through its link, the
-// samples beside it, the manual page, the desktop entry and the icon.
+// would, and uses what was installed: the program through its link, its
+// desktop module and samples beside it, the manual page, the desktop entry
+// and the icon.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -83,6 +84,7 @@ std::string InstallTest::installLog_;
 TEST_F(InstallTest, TheFolderHoldsTheProgramSamplesPageEntryAndIcon) {
     const fs::path prefix = Prefix();
     EXPECT_EQ(access((prefix / "tolvane").c_str(), X_OK), 0);
+    EXPECT_TRUE(fs::is_regular_file(prefix / TOLVANE_DESKTOP_MODULE_FILE));
     EXPECT_EQ(FilesUnder(prefix / "samples", ".png"), FilesUnder(fs::path(TOLVANE_SOURCE_DIR) / "assets/samples", ".png"));
     EXPECT_EQ(test::ReadFile(prefix / "share/man/man1/tolvane.1"),
               test::ReadFile(fs::path(TOLVANE_BUILD_DIR) / "man/tolvane.1"));
@@ -134,6 +136,19 @@ TEST_F(InstallTest, TheLinkConvertsTheInstalledSamplesBesideTheRealProgram) {
     for (const std::string& sample : samples) expected.insert(fs::path(sample).replace_extension(".jpg").string());
     EXPECT_EQ(FilesUnder(out.path(), ".jpg"), expected);
     for (const std::string& jpg : expected) EXPECT_EQ(test::ReadFile(out.path() / jpg).substr(0, 3), "\xFF\xD8\xFF");
+}
+
+TEST_F(InstallTest, TheLinkedProgramLoadsTheDesktopModuleBesideTheRealProgram) {
+    // Without a display the module itself answers, so reaching that answer
+    // shows it was found and loaded.
+    TempDir config;
+    RunOptions options;
+    options.binary = Program();
+    options.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""},
+                   {"XDG_CONFIG_HOME", config.path().string()}};
+    const auto result = RunTolvane({}, options);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("no display"), std::string::npos) << result.err;
 }
 
 TEST_F(InstallTest, TheLinkedDesktopFindsTheThemesBesideTheRealProgram) {

@@ -1,0 +1,54 @@
+// The desktop interface is a module the program loads from its own folder
+// only when a window is asked for; a console run must not even load it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/RunTolvane.h"
+#include "support/TempDir.h"
+
+namespace tolvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DesktopModule, TheConsoleProgramLoadsNoToolkit) {
+    // The dynamic loader lists every library the program would load, then stops.
+    RunOptions options;
+    options.env = {{"LD_TRACE_LOADED_OBJECTS", "1"}};
+    const RunResult result = RunTolvane({"-V"}, options);
+    ASSERT_NE(result.out.find("libfreeimage"), std::string::npos) << result.out << result.err;
+    EXPECT_EQ(result.out.find("libQt"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("libarchive"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(TOLVANE_DESKTOP_MODULE_FILE), std::string::npos) << result.out;
+}
+
+TEST(DesktopModule, WithoutAUsableModuleWindowsFailClearlyAndTheConsoleStillWorks) {
+    TempDir program;
+    fs::copy_file(TOLVANE_BINARY, program / "tolvane");
+    const fs::path module = program / TOLVANE_DESKTOP_MODULE_FILE;
+    RunOptions options;
+    options.binary = (program / "tolvane").string();
+    // Were the module found after all, no display lets it end at once.
+    options.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+
+    for (const char* damage : {"missing", "not a library"}) {
+        if (std::string(damage) != "missing") WriteFile(module, "not a library\n");
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{}, {"-U"}, {"-T"}}) {
+            SCOPED_TRACE(std::string(damage) + (args.empty() ? "" : " " + args[0]));
+            const RunResult result = RunTolvane(args, options);
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err.rfind("tolvane: cannot start the desktop interface: " + module.string(), 0), 0)
+                << result.err;
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        }
+        const RunResult version = RunTolvane({"-V"}, options);
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_EQ(version.out, "2.8\r\n");
+    }
+}
+
+}  // namespace
+}  // namespace tolvane::test
