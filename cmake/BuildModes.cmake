@@ -16,6 +16,8 @@ if(TOLVANE_HARDENED)
   if(TOLVANE_BUILD_TESTS)
     enable_testing()
     add_test(NAME HardenedBinary COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-hardened.sh $<TARGET_FILE:tolvane>)
+    add_test(NAME HardenedDesktopModule
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-hardened.sh $<TARGET_FILE:tolvane_desktop>)
   endif()
 endif()
 
