@@ -4,8 +4,14 @@ namespace tolvane {
 
 std::string VersionText(int versionNumber) {
     if (versionNumber < 0) versionNumber = 0;
-    std::string text = std::to_string(versionNumber / 100) + "." + std::to_string(versionNumber / 10 % 10);
-    if (versionNumber % 10 != 0) text += "." + std::to_string(versionNumber % 10);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "." + to_string().
+    std::string text = std::to_string(versionNumber / 100);
+    text += '.';
+    text += std::to_string(versionNumber / 10 % 10);
+    if (versionNumber % 10 != 0) {
+        text += '.';
+        text += std::to_string(versionNumber % 10);
+    }
     return text;
 }
 
