@@ -127,14 +127,17 @@ TEST(ConversionRun, StopWithSeveralWorkersCommitsEveryFileStarted) {
     DebugRun r("%n%.%ext%");
     r.run.conversionThreads = 3;
     for (int i = 0; i < 40; ++i) WriteImage(r.Add(std::to_string(i) + ".png"), 60 + i, 40);
+    int32_t startedAtStop = -1;
     r.onLine = [&](const std::string& line) {
-        if (line.starts_with("[OK]")) r.progress.keepRunning = false;
+        if (!line.starts_with("[OK]") || startedAtStop >= 0) return;
+        r.progress.keepRunning = false;
+        startedAtStop = r.progress.Snapshot().index;
     };
     const ProgressSnapshot result = r.Convert();
     // Files already started when the stop came are finished and numbered in
     // order; no later one is begun.
     EXPECT_GE(result.index, 1);
-    EXPECT_LE(result.index, 6);
+    EXPECT_EQ(result.index, startedAtStop);
     EXPECT_EQ(result.resultCount, result.index);
     EXPECT_EQ(r.job.counters.sequenceNumber, result.index + 1);
     for (int n = 1; n <= 40; ++n) {
