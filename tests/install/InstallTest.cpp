@@ -114,6 +114,12 @@ TEST_F(InstallTest, LinksAreRelativeAndLeadToTheInstalledFiles) {
         if (l.folder.empty()) continue;
         const fs::path link = Staged(l.folder + "/" + l.name);
         SCOPED_TRACE(link.string());
+        // Installed into the searched folder itself (a /usr/local prefix):
+        // the file is already where it is looked for, and no link is made.
+        if (link.lexically_normal() == (Prefix() / l.target).lexically_normal()) {
+            EXPECT_TRUE(fs::is_regular_file(link));
+            continue;
+        }
         ASSERT_TRUE(fs::is_symlink(link));
         EXPECT_TRUE(fs::read_symlink(link).is_relative());
         EXPECT_TRUE(fs::equivalent(link, Prefix() / l.target));
