@@ -94,10 +94,14 @@ TEST_F(ConversionTest, EveryRefusalShowsItsWarningAndStatus) {
         dialogs.messages.clear();
         c.arrange(*this, app);
         // A check that wrongly passes opens the dialog; end it rather than hang.
-        QTimer::singleShot(2000, [] {
+        // The timer ends with the case, so it cannot close a later test's dialog.
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [] {
             if (auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget()))
                 dialog->done(0);
         });
+        rescue.start(2000);
         StartConversion(*window);
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].icon, UserDialogs::Icon::Warning);
