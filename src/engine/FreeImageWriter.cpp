@@ -1,3 +1,5 @@
+#include <mutex>
+
 #include "engine/ImageWriters.h"
 
 namespace tolvane {
@@ -13,6 +15,15 @@ int DLL_CALLCONV SeekStream(fi_handle handle, long offset, int origin) {
     return std::fseek(static_cast<FILE*>(handle), offset, origin);
 }
 long DLL_CALLCONV TellStream(fi_handle handle) { return std::ftell(static_cast<FILE*>(handle)); }
+
+// FreeImage's Radiance writer names the library in its header through
+// FreeImage_GetVersion, which formats into one static buffer each time, so
+// two such writers at once race on it. They take turns; the lock guards the
+// library, not any state of ours.
+std::unique_lock<std::mutex> TurnForWriter(FREE_IMAGE_FORMAT format) {
+    static std::mutex versionBuffer;
+    return format == FIF_HDR ? std::unique_lock(versionBuffer) : std::unique_lock<std::mutex>();
+}
 }  // namespace
 
 bool WriteWithFreeImage(FIBITMAP* bitmap, int formatCode, int flags, FILE* stream) {
@@ -20,6 +31,7 @@ bool WriteWithFreeImage(FIBITMAP* bitmap, int formatCode, int flags, FILE* strea
     const auto format = static_cast<FREE_IMAGE_FORMAT>(formatCode);
     if (!FreeImage_FIFSupportsWriting(format)) return false;
     FreeImageIO io{ReadStream, WriteStream, SeekStream, TellStream};
+    const auto turn = TurnForWriter(format);
     return FreeImage_SaveToHandle(format, bitmap, &io, static_cast<fi_handle>(stream), flags) && !std::ferror(stream);
 }
 

@@ -60,6 +60,8 @@ Outcome Convert(const std::vector<std::string>& options) {
     std::vector<std::string> args = {"-d", "-i", dir.str() + "list.txt", "-o", dir.str() + "out"};
     args.insert(args.end(), options.begin(), options.end());
     const RunResult r = RunTolvane(args);
+    // Nothing goes to standard error here but a sanitizer's report on the workers.
+    EXPECT_EQ(r.err, "");
     Outcome outcome{Anonymised(r.out, dir.str()), {}};
     for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
         if (entry.is_regular_file() && entry.path().filename() != "list.txt")
@@ -83,6 +85,7 @@ TEST(ParallelConversion, WritesWhatOneAtATimeWrites) {
           "--wm-font-size=9"}},
         {"DevIL", {"-c", "pcx", "--resize", "--width=50", "--height=50"}},
         {"lossy", {"-c", "jpg", "--filename-mask=%filename%_%n%.%ext%"}},
+        {"writer sharing a library buffer", {"-c", "hdr"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
