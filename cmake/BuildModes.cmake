@@ -28,6 +28,15 @@ if(TOLVANE_SANITIZE OR TOLVANE_FUZZ)
   add_compile_options(${TOLVANE_SANITIZER_FLAGS})
   add_link_options(${TOLVANE_SANITIZER_FLAGS})
   set(TOLVANE_SANITIZER_DEFAULTS ${CMAKE_CURRENT_LIST_DIR}/SanitizerDefaults.cpp)
+endif()
+
+if(TOLVANE_THREAD_SANITIZE)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  set(TOLVANE_SANITIZER_DEFAULTS ${CMAKE_CURRENT_LIST_DIR}/ThreadSanitizerDefaults.cpp)
+endif()
+
+if(TOLVANE_SANITIZER_DEFAULTS)
   # Once every target of the top folder exists, give each program the
   # sanitizers' defaults.
   function(tolvane_add_sanitizer_defaults)
@@ -40,11 +49,6 @@ if(TOLVANE_SANITIZE OR TOLVANE_FUZZ)
     endforeach()
   endfunction()
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tolvane_add_sanitizer_defaults)
-endif()
-
-if(TOLVANE_THREAD_SANITIZE)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=thread)
 endif()
 
 if(TOLVANE_FUZZ)
