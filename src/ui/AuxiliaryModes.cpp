@@ -22,10 +22,7 @@ int RunScreenshotProcess(AppContext& context, const std::string& folder) {
         context.run.programFolder = ProgramFolder();
         QtUserDialogs dialogs;
         Desktop desktop{context, dialogs, {}, {}};
-        LoadBuiltinImages(desktop.images);
-        desktop.themes = ScanThemes(context.run.programFolder);
-        LoadThemeImages(context.settings.interface, desktop.themes, context.run.programFolder, desktop.images,
-                        {true, true, true});
+        LoadDesktopPictures(desktop);
         RunScreenshotMode(desktop, folder);
     });
 }

@@ -94,6 +94,13 @@ int RunWithToolkit(const std::function<void()>& body) {
     return 0;
 }
 
+void LoadDesktopPictures(Desktop& desktop) {
+    const std::string& folder = desktop.app.run.programFolder;
+    LoadBuiltinImages(desktop.images);
+    desktop.themes = ScanThemes(folder);
+    LoadThemeImages(desktop.app.settings.interface, desktop.themes, folder, desktop.images, {true, true, true});
+}
+
 int RunDesktop(AppContext& context) {
     return RunWithToolkit([&context] {
         CatchEndRequests();
@@ -105,10 +112,7 @@ int RunDesktop(AppContext& context) {
 
         QtUserDialogs dialogs;
         Desktop desktop{context, dialogs, {}, {}};
-        LoadBuiltinImages(desktop.images);
-        desktop.themes = ScanThemes(context.run.programFolder);
-        LoadThemeImages(context.settings.interface, desktop.themes, context.run.programFolder, desktop.images,
-                        {true, true, true});
+        LoadDesktopPictures(desktop);
 
         {
             MainWindow window(desktop);

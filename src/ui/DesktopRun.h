@@ -4,11 +4,10 @@
 
 #include <functional>
 
-#include <functional>
-
 namespace tolvane {
 
 struct AppContext;
+struct Desktop;
 
 // Opens the main window and runs until it closes; answers the exit code (0).
 // Without a display it prints one line on stderr and returns at once.
@@ -18,9 +17,9 @@ int RunDesktop(AppContext& context);
 // on stderr instead. Answers the exit code (0).
 int RunWithToolkit(const std::function<void()>& body);
 
-// Runs `body` with the toolkit started; without a display prints one line
-// on stderr instead. Answers the exit code (0).
-int RunWithToolkit(const std::function<void()>& body);
+// The built-in pictures, the themes found beside the program and the chosen
+// theme's pictures over them.
+void LoadDesktopPictures(Desktop& desktop);
 
 // Whether a window can be shown: a display, or a window-system plugin that
 // needs none.
