@@ -1,5 +1,8 @@
+#include "app/LargeJobStart.h"
 #include "app/RunModes.h"
 
 int main(int argc, char** argv) {
-    return tolvane::RunProgram(tolvane::ParametersFromArguments(argc, argv));
+    const tolvane::Parameters params = tolvane::ParametersFromArguments(argc, argv);
+    tolvane::RestartForLargeJob(params, argv);
+    return tolvane::RunProgram(params);
 }

@@ -44,13 +44,6 @@ bool HasExtension(const std::string& argument) {
     return separator == std::string::npos || dot > separator;
 }
 
-std::string LowerExtensionOf(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    const size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return LowerCaseUtf8(path.substr(dot + 1));
-}
-
 bool IsNonEmptyFile(const std::string& path) {
     const PathStatus status = StatPath(path);
     return status.kind == PathKind::File && status.size > 0;
@@ -262,8 +255,7 @@ private:
             RunWorkerAndWait(c_.progress, [this] { ImportFolder(c_.inputs, run_.inputRoot, c_.progress); });
             return c_.progress.Snapshot().resultCount;
         }
-        const std::string extension = LowerExtensionOf(inputPath_);
-        if (extension == "txt" || extension == "lst") {
+        if (IsListFile(inputPath_)) {
             RunWorkerAndWait(c_.progress, [this] { ImportListFile(c_.inputs, inputPath_, run_.inputRoot, c_.progress); });
             return c_.progress.Snapshot().resultCount;
         }

@@ -19,6 +19,15 @@ std::string ExtensionOf(const std::string& path) {
     return path.substr(dot + 1);
 }
 
+}  // namespace
+
+bool IsListFile(const std::string& path) {
+    const std::string extension = LowerCaseUtf8(ExtensionOf(path));
+    return extension == "txt" || extension == "lst";
+}
+
+namespace {
+
 // One walk over folders. Remembers every folder it has entered, by device
 // and inode, so that no folder is searched twice however it is reached.
 class FolderWalk {

@@ -15,6 +15,9 @@
 
 namespace tolvane {
 
+// A .txt or .lst input names a list file rather than a picture.
+bool IsListFile(const std::string& path);
+
 // True when the file was added; false when it was rejected or already present.
 bool AddInputFile(InputFileSet& files, const std::string& path, const std::string& inputRoot);
 

@@ -1,0 +1,35 @@
+#include "platform/HugePages.h"
+
+#include <sys/auxv.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace tolvane {
+
+namespace {
+constexpr const char* kTunables = "GLIBC_TUNABLES";
+constexpr const char* kHugePages = "glibc.malloc.hugetlb";
+}  // namespace
+
+void RestartWithHugePages(char** argv) {
+    // A privileged start drops the setting, and would restart for ever.
+    if (getauxval(AT_SECURE) != 0) return;
+    const char* current = std::getenv(kTunables);
+    std::string tunables = current ? current : "";
+    // Also the guard against restarting again: any setting of the user's stands.
+    if (tunables.find(kHugePages) != std::string::npos) return;
+    if (!tunables.empty()) tunables += ':';
+    tunables += std::string(kHugePages) + "=1";
+    if (setenv(kTunables, tunables.c_str(), 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    // Still here: carry on without, and leave the environment as it was.
+    if (current) {
+        setenv(kTunables, current, 1);
+    } else {
+        unsetenv(kTunables);
+    }
+}
+
+}  // namespace tolvane
