@@ -22,6 +22,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 JPG_FLAGS = 95 | 0x10000  # quality 95, 4:4:4
 TEXT = "Tolvane benchmark"
 
+
+def sans_font():
+    # GraphicsMagick has no default font of its own to draw text with.
+    try:
+        return subprocess.run(["fc-match", "-f", "%{file}", "sans"], capture_output=True, text=True,
+                              check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+
+FONT = sans_font()
+
 # name: (inputs, output extension, converter options, bare loop options,
 #        ImageMagick options, GraphicsMagick options, vips operation per file)
 SCENARIOS = {
@@ -42,9 +54,9 @@ SCENARIOS = {
                    ["--jpg-quality=95", "--jpg-chroma=NONE", "--fr-solid-left=20", "--fr-solid-right=20",
                     "--fr-solid-top=20", "--fr-solid-bottom=20", "--wm-text=" + TEXT, "--wm-font-size=36"],
                    None,
-                   ["-bordercolor", "black", "-border", "20", "-fill", "white", "-pointsize", "48",
+                   ["-bordercolor", "black", "-border", "20", "-fill", "white", "-font", FONT, "-pointsize", "48",
                     "-annotate", "+30+70", TEXT, "-quality", "95", "-sampling-factor", "1x1"],
-                   ["-bordercolor", "black", "-border", "20", "-fill", "white", "-pointsize", "48",
+                   ["-bordercolor", "black", "-border", "20", "-fill", "white", "-font", FONT, "-pointsize", "48",
                     "-draw", "text 30,70 '%s'" % TEXT, "-quality", "95", "-sampling-factor", "1x1"],
                    None),
     "small": ("small", "jpg", ["--jpg-quality=95", "--jpg-chroma=NONE"], ["jpg", JPG_FLAGS],

@@ -52,14 +52,28 @@ bool WatermarkReadsCounters(const ConversionWork& work) {
 }
 
 // The directory entry a path names: its folder resolved, its name as given.
-// Renaming onto a path replaces exactly this entry.
-std::string EntryKey(const std::string& path) {
-    const std::filesystem::path given(path);
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::absolute(given.parent_path(), error), error);
-    if (error) folder = given.parent_path().lexically_normal();
-    return (folder / given.filename()).string();
-}
+// Renaming onto a path replaces exactly this entry. Folders are resolved once
+// a run: most files share a few, and resolving walks every component.
+class EntryKeys {
+public:
+    std::string Of(const std::string& path) {
+        const std::filesystem::path given(path);
+        const std::string parent = given.parent_path().string();
+        auto found = folders_.find(parent);
+        if (found == folders_.end()) found = folders_.emplace(parent, Resolve(given.parent_path())).first;
+        return (found->second / given.filename()).string();
+    }
+
+private:
+    static std::filesystem::path Resolve(const std::filesystem::path& folder) {
+        std::error_code error;
+        std::filesystem::path resolved =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+        return error ? folder.lexically_normal() : resolved;
+    }
+
+    std::unordered_map<std::string, std::filesystem::path> folders_;
+};
 
 constexpr size_t kMinCommitWindow = 64;
 
@@ -88,7 +102,7 @@ public:
           debug_(work.run.consoleMode && work.run.runMode == "DEBUG"),
           slots_(work.files.Size()) {
         if (workers_ > 1) {
-            for (size_t i = 0; i < work.files.Size(); ++i) inputsByEntry_[EntryKey(work.files[i].path)].push_back(i);
+            for (size_t i = 0; i < work.files.Size(); ++i) inputsByEntry_[entryKeys_.Of(work.files[i].path)].push_back(i);
         }
     }
 
@@ -127,9 +141,29 @@ private:
 
             lock.lock();
             slot.finished = true;
-            while (committed_ < next_ && slots_[committed_]->finished) Commit(committed_++);
+            CommitFinished(lock);
             changed_.notify_all();
         }
+    }
+
+    // Commits the finished files at the head of the set, in set order. One
+    // worker at a time does it, and not under the lock: renames in a busy
+    // folder take their turns in the kernel, and the other workers should
+    // meanwhile take and finish files rather than wait for the lock.
+    void CommitFinished(std::unique_lock<std::mutex>& lock) {
+        if (committing_) return;
+        committing_ = true;
+        while (committed_ < next_ && slots_[committed_]->finished) {
+            const size_t index = committed_;
+            std::unique_ptr<FileSlot> slot = std::move(slots_[index]);
+            lock.unlock();
+            const int64_t duration = Commit(index, std::move(slot), lock);
+            lock.lock();
+            lastDuration_ = duration;
+            ++committed_;
+            changed_.notify_all();
+        }
+        committing_ = false;
     }
 
     void Publish(size_t index) {
@@ -154,9 +188,10 @@ private:
     }
 
     // Names the file with the counters as the files before it left them and
-    // moves it into place. Runs under the run's lock, in set order.
-    void Commit(size_t index) {
-        std::unique_ptr<FileSlot> slot = std::move(slots_[index]);
+    // moves it into place. Runs in set order, one file at a time, with the
+    // run's lock released (taken only to look at the files in flight).
+    // Returns the duration the next file publishes.
+    int64_t Commit(size_t index, std::unique_ptr<FileSlot> slot, std::unique_lock<std::mutex>& lock) {
         if (slot->inputReplaced) {
             slot = std::make_unique<FileSlot>();
             Produce(index, *slot);
@@ -165,35 +200,46 @@ private:
         bool converted = false;
         if (slot->written) {
             slot->file.outputPath = BuildOutputPath(work_.settings.advanced, job, slot->file);
-            MarkReplacedInputs(index, slot->file.outputPath);
+            // Replacing a later input: no file may start between the
+            // marking and the rename, or it would read the old picture unmarked.
+            lock.lock();
+            const bool replacesInput = MarkReplacedInputs(index, slot->file.outputPath);
+            if (!replacesInput) lock.unlock();
             converted = slot->pending.CommitTo(slot->file.outputPath);
+            if (replacesInput) lock.unlock();
         }
         const int64_t now = NowMilliseconds();
+        int64_t duration = 0;
         if (converted) {
             ++converted_;
             job.counters.Advance();
             ApplyFileTimestamp(work_.settings.advanced, slot->file);
             // Time per file as the run delivers them, at least a second: the
             // desktop multiplies it by the files left.
-            lastDuration_ = std::max<int64_t>(now - lastCommit_, 1000);
+            duration = std::max<int64_t>(now - lastCommit_, 1000);
             if (debug_) slot->lines.push_back("[OK] Saving As: " + slot->file.outputPath);
-        } else {
-            lastDuration_ = 0;
-            if (debug_) slot->lines.push_back("[ERROR] Unable to convert the file!");
+        } else if (debug_) {
+            slot->lines.push_back("[ERROR] Unable to convert the file!");
         }
         lastCommit_ = now;
         for (const std::string& line : slot->lines) Print(line);
         job.file = std::move(slot->file);
+        return duration;
     }
 
-    // Later inputs already read that `target` is about to replace.
-    void MarkReplacedInputs(size_t index, const std::string& target) {
-        if (workers_ == 1) return;
-        const auto found = inputsByEntry_.find(EntryKey(target));
-        if (found == inputsByEntry_.end()) return;
+    // Marks later inputs already read that `target` is about to replace; true
+    // when `target` is the entry of any later input, started or not.
+    bool MarkReplacedInputs(size_t index, const std::string& target) {
+        if (workers_ == 1) return false;
+        const auto found = inputsByEntry_.find(entryKeys_.Of(target));
+        if (found == inputsByEntry_.end()) return false;
+        bool replaces = false;
         for (size_t later : found->second) {
-            if (later > index && later < next_) slots_[later]->inputReplaced = true;
+            if (later <= index) continue;
+            replaces = true;
+            if (later < next_) slots_[later]->inputReplaced = true;
         }
+        return replaces;
     }
 
     void Print(std::string_view line) const {
@@ -205,6 +251,7 @@ private:
     const int workers_;
     const size_t window_;
     const bool debug_;
+    EntryKeys entryKeys_;  // used by the constructor, then under mutex_
     std::unordered_map<std::string, std::vector<size_t>> inputsByEntry_;
 
     std::mutex mutex_;
@@ -214,8 +261,10 @@ private:
     size_t next_ = 0;       // the next file to start
     size_t committed_ = 0;  // the next file to commit
     bool stopping_ = false;
-    int32_t converted_ = 0;
+    bool committing_ = false;   // a worker is committing
     int64_t lastDuration_ = 0;  // what the next file publishes
+    // Only the committing worker's, like the job's file and counters.
+    int32_t converted_ = 0;
     int64_t lastCommit_ = 0;
 };
 
