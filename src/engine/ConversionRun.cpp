@@ -123,12 +123,14 @@ private:
             if (stopping_ || next_ == slots_.size()) return;
             if (next_ - committed_ >= window_) {
                 // Back through the pause gate once there is room again.
+                ++waiting_;
                 changed_.wait(lock, [this] { return stopping_ || next_ - committed_ < window_; });
+                --waiting_;
                 continue;
             }
             if (!work_.progress.keepRunning) {
                 stopping_ = true;
-                changed_.notify_all();
+                WakeWaiting();
                 return;
             }
             const size_t index = next_++;
@@ -142,8 +144,12 @@ private:
             lock.lock();
             slot.finished = true;
             CommitFinished(lock);
-            changed_.notify_all();
         }
+    }
+
+    // Only a full window makes workers wait; waking nobody costs nothing.
+    void WakeWaiting() {
+        if (waiting_ > 0) changed_.notify_all();
     }
 
     // Commits the finished files at the head of the set, in set order. One
@@ -161,7 +167,7 @@ private:
             lock.lock();
             lastDuration_ = duration;
             ++committed_;
-            changed_.notify_all();
+            WakeWaiting();
         }
         committing_ = false;
     }
@@ -262,6 +268,7 @@ private:
     size_t committed_ = 0;  // the next file to commit
     bool stopping_ = false;
     bool committing_ = false;   // a worker is committing
+    int waiting_ = 0;           // workers waiting for room in the window
     int64_t lastDuration_ = 0;  // what the next file publishes
     // Only the committing worker's, like the job's file and counters.
     int32_t converted_ = 0;

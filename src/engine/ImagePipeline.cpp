@@ -6,7 +6,7 @@
 #include "engine/Geometry.h"
 #include "engine/ImageWriters.h"
 #include "engine/OutputNaming.h"
-#include "engine/PngPrecheck.h"
+#include "engine/PngLoader.h"
 
 namespace tolvane {
 
@@ -20,13 +20,6 @@ bool KeepsTransparency(const std::string& extension) {
         if (extension == keeps) return true;
     }
     return false;
-}
-
-// The decoder trusts what the file declares; a file refused beforehand fails
-// like any file that does not load.
-Bitmap Load(const std::string& path) {
-    if (PrecheckPngFile(path) != PngVerdict::Accepted) return Bitmap();
-    return Bitmap(FreeImage_Load(FIF_PNG, path.c_str(), PNG_DEFAULT));
 }
 
 // 16 bits per channel come down to 8 before any colour work: colour images
@@ -58,7 +51,7 @@ void ReadSize(const Bitmap& bitmap, int& width, int& height) {
 Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
                    const WatermarkResources* watermark) {
     const std::string& extension = job.choices.conversion;
-    Bitmap bitmap = Load(file.inputPath);
+    Bitmap bitmap = LoadCheckedPng(file.inputPath);
     if (!bitmap) return bitmap;
     int width = 0;
     int height = 0;

@@ -250,13 +250,17 @@ PngVerdict PrecheckPngBytes(const uint8_t* data, size_t size, PngHeader* header,
     return Walk(ByteSource(data, size), header, limits);
 }
 
+PngVerdict PrecheckPngDescriptor(int fd, uint64_t size, PngHeader* header, const PngLimits& limits) {
+    return Walk(ByteSource(fd, size), header, limits);
+}
+
 PngVerdict PrecheckPngFile(const std::string& path, PngHeader* header, const PngLimits& limits) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return PngVerdict::Unreadable;
     struct stat info {};
     PngVerdict verdict = PngVerdict::Unreadable;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        verdict = Walk(ByteSource(fd, static_cast<uint64_t>(info.st_size)), header, limits);
+        verdict = PrecheckPngDescriptor(fd, static_cast<uint64_t>(info.st_size), header, limits);
     close(fd);
     return verdict;
 }

@@ -47,6 +47,8 @@ struct PngHeader {
 
 PngVerdict PrecheckPngFile(const std::string& path, PngHeader* header = nullptr,
                            const PngLimits& limits = {});
+// An open file of `size` bytes, read where needed, the descriptor left open.
+PngVerdict PrecheckPngDescriptor(int fd, uint64_t size, PngHeader* header = nullptr, const PngLimits& limits = {});
 PngVerdict PrecheckPngBytes(const uint8_t* data, size_t size, PngHeader* header = nullptr,
                             const PngLimits& limits = {});
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 namespace tolvane {
@@ -67,10 +68,19 @@ bool PendingFile::Close() {
 }
 
 bool PendingFile::CommitTo(const std::string& target) {
+    if (!Close()) {
+        Discard();
+        return false;
+    }
+    // Most targets are new, and then one call does it; whatever else this
+    // answers, the careful way below decides.
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        path_.clear();
+        return true;
+    }
     // A file that is replaced keeps its permissions (a private file stays private).
     struct stat existing{};
-    if (!Close() ||
-        (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+    if ((::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
          ::chmod(path_.c_str(), existing.st_mode & 07777) != 0) ||
         ::rename(path_.c_str(), target.c_str()) != 0) {
         Discard();

@@ -1,0 +1,82 @@
+#include "engine/PngLoader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "engine/PngPrecheck.h"
+
+namespace tolvane {
+
+namespace {
+
+// Files up to this size are read whole, checked and decoded from memory: a
+// run of thousands of small files spends more on system calls than on pixels.
+constexpr off_t kReadWhole = 1 << 20;
+
+bool ReadAll(int fd, std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes) {
+    if (PrecheckPngBytes(bytes.data(), bytes.size()) != PngVerdict::Accepted) return Bitmap();
+    FIMEMORY* memory = FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
+    if (!memory) return Bitmap();
+    Bitmap bitmap(FreeImage_LoadFromMemory(FIF_PNG, memory, PNG_DEFAULT));
+    FreeImage_CloseMemory(memory);
+    return bitmap;
+}
+
+unsigned DLL_CALLCONV ReadFrom(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<FILE*>(handle)));
+}
+int DLL_CALLCONV SeekIn(fi_handle handle, long offset, int origin) {
+    return std::fseek(static_cast<FILE*>(handle), offset, origin);
+}
+long DLL_CALLCONV TellIn(fi_handle handle) { return std::ftell(static_cast<FILE*>(handle)); }
+
+// The large file stays on disk: checked through the descriptor, then decoded
+// through a stream on the same one.
+Bitmap DecodeFromFile(int& fd, off_t size) {
+    if (PrecheckPngDescriptor(fd, static_cast<uint64_t>(size)) != PngVerdict::Accepted) return Bitmap();
+    if (lseek(fd, 0, SEEK_SET) != 0) return Bitmap();
+    FILE* stream = fdopen(fd, "rb");
+    if (!stream) return Bitmap();
+    fd = -1;  // the stream owns it now
+    FreeImageIO io{ReadFrom, nullptr, SeekIn, TellIn};
+    Bitmap bitmap(FreeImage_LoadFromHandle(FIF_PNG, &io, stream, PNG_DEFAULT));
+    std::fclose(stream);
+    return bitmap;
+}
+
+}  // namespace
+
+Bitmap LoadCheckedPng(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Bitmap();
+    Bitmap bitmap;
+    struct stat info{};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (info.st_size <= kReadWhole) {
+            std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
+            if (ReadAll(fd, bytes)) bitmap = DecodeFromMemory(bytes);
+        } else {
+            bitmap = DecodeFromFile(fd, info.st_size);
+        }
+    }
+    if (fd >= 0) close(fd);
+    return bitmap;
+}
+
+}  // namespace tolvane
