@@ -18,6 +18,8 @@ if(TOLVANE_HARDENED)
     add_test(NAME HardenedBinary COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-hardened.sh $<TARGET_FILE:tolvane>)
     add_test(NAME HardenedDesktopModule
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-hardened.sh $<TARGET_FILE:tolvane_desktop>)
+    add_test(NAME HardenedOverlayModule
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-hardened.sh $<TARGET_FILE:tolvane_overlays_module>)
   endif()
 endif()
 

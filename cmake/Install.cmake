@@ -28,8 +28,8 @@ add_custom_command(OUTPUT ${TOLVANE_MAN_PAGE}
 add_custom_target(tolvane_man ALL DEPENDS ${TOLVANE_MAN_PAGE})
 
 install(TARGETS tolvane RUNTIME DESTINATION .)
-# The program loads the desktop module from its own folder.
-install(TARGETS tolvane_desktop LIBRARY DESTINATION .)
+# The program loads the desktop and overlay modules from its own folder.
+install(TARGETS tolvane_desktop tolvane_overlays_module LIBRARY DESTINATION .)
 install(DIRECTORY assets/samples/ DESTINATION samples)
 # Theme archives are packed into the build folder's gfx/ when the source has themes.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/gfx/ DESTINATION gfx OPTIONAL FILES_MATCHING PATTERN "*.zip")

@@ -22,9 +22,9 @@ struct DesktopEntryPoints {
     int (*runScreenshotProcess)(AppContext& context, const std::string& folder);
 };
 
-// The one symbol the module exports: a function answering its entry points.
+// The one symbol the module exports: a function answering its entry points
+// (as `const void*`, the type every module entry has).
 inline constexpr const char* kDesktopEntrySymbol = "TolvaneDesktopEntryPoints";
-using DesktopEntryFunction = const DesktopEntryPoints* (*)();
 
 // Loads the module from the program's folder. When it is missing, cannot be
 // loaded or belongs to another build, prints one line on stderr and answers

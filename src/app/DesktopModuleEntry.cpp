@@ -8,7 +8,7 @@
 #include "ui/AuxiliaryModes.h"
 #include "ui/DesktopRun.h"
 
-extern "C" __attribute__((visibility("default"))) const tolvane::DesktopEntryPoints* TolvaneDesktopEntryPoints() {
+extern "C" __attribute__((visibility("default"))) const void* TolvaneDesktopEntryPoints() {
     static constexpr tolvane::DesktopEntryPoints entryPoints{
         sizeof(tolvane::AppContext), tolvane::kVersionNumber,
         &tolvane::RunDesktop, &tolvane::RunUninstallMode, &tolvane::RunScreenshotProcess,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Overlay.h"
+#include "engine/OverlayModule.h"
 #include "platform/Drawing.h"
 
 namespace tolvane {
@@ -63,7 +64,7 @@ FrameSides FitFrameSides(const FrameSettings& settings, int width, int height) {
     return sides;
 }
 
-Bitmap ApplyFrame(Bitmap bitmap, const FrameSettings& settings, int /*width*/, int /*height*/) {
+Bitmap overlays::ApplyFrame(Bitmap bitmap, const FrameSettings& settings, int /*width*/, int /*height*/) {
     if (settings.doFrame == 0 || !bitmap) return bitmap;
     bitmap = ConvertTo24Bits(std::move(bitmap));
     if (settings.doFrame != 1) return bitmap;

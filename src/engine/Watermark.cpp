@@ -8,6 +8,7 @@
 
 #include "engine/Frame.h"
 #include "engine/Overlay.h"
+#include "engine/OverlayModule.h"
 
 namespace tolvane {
 
@@ -302,7 +303,7 @@ Bitmap PlaceAndBlend(Bitmap image, Bitmap mark, const Placement& p, const Area& 
 
 }  // namespace
 
-bool LoadWatermarkResources(const ConversionSettings& settings, WatermarkResources& resources) {
+bool overlays::LoadWatermarkResources(const ConversionSettings& settings, WatermarkResources& resources) {
     resources = {};
     const WatermarkSettings& s = settings.watermark;
     if (s.doWatermark != 1) return true;
@@ -319,7 +320,7 @@ bool LoadWatermarkResources(const ConversionSettings& settings, WatermarkResourc
     return true;
 }
 
-Bitmap ApplyWatermark(Bitmap bitmap, const ConversionSettings& settings, const WatermarkResources* resources,
+Bitmap overlays::ApplyWatermark(Bitmap bitmap, const ConversionSettings& settings, const WatermarkResources* resources,
                       const TokenExpander& expandTokens, int /*width*/, int /*height*/) {
     const WatermarkSettings& s = settings.watermark;
     if (s.doWatermark == 0 || !bitmap) return bitmap;

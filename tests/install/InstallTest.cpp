@@ -85,6 +85,7 @@ TEST_F(InstallTest, TheFolderHoldsTheProgramSamplesPageEntryAndIcon) {
     const fs::path prefix = Prefix();
     EXPECT_EQ(access((prefix / "tolvane").c_str(), X_OK), 0);
     EXPECT_TRUE(fs::is_regular_file(prefix / TOLVANE_DESKTOP_MODULE_FILE));
+    EXPECT_TRUE(fs::is_regular_file(prefix / TOLVANE_OVERLAY_MODULE_FILE));
     EXPECT_EQ(FilesUnder(prefix / "samples", ".png"), FilesUnder(fs::path(TOLVANE_SOURCE_DIR) / "assets/samples", ".png"));
     EXPECT_EQ(test::ReadFile(prefix / "share/man/man1/tolvane.1"),
               test::ReadFile(fs::path(TOLVANE_BUILD_DIR) / "man/tolvane.1"));

@@ -1,10 +1,12 @@
-// The desktop interface is a module the program loads from its own folder
-// only when a window is asked for; a console run must not even load it.
+// The desktop interface, and the drawing of frames and watermarks, are
+// modules the program loads from its own folder only when a run needs them;
+// a plain console run must not even load them.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "support/ImageFixtures.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
 
@@ -22,6 +24,8 @@ TEST(DesktopModule, TheConsoleProgramLoadsNoToolkit) {
     EXPECT_EQ(result.out.find("libQt"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("libarchive"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find(TOLVANE_DESKTOP_MODULE_FILE), std::string::npos) << result.out;
+    for (const char* drawing : {"libcairo", "libpango", "libfontconfig", TOLVANE_OVERLAY_MODULE_FILE})
+        EXPECT_EQ(result.out.find(drawing), std::string::npos) << drawing;
 }
 
 TEST(DesktopModule, WithoutAUsableModuleWindowsFailClearlyAndTheConsoleStillWorks) {
@@ -48,6 +52,32 @@ TEST(DesktopModule, WithoutAUsableModuleWindowsFailClearlyAndTheConsoleStillWork
         EXPECT_EQ(version.exitCode, 0);
         EXPECT_EQ(version.out, "2.8\r\n");
     }
+}
+
+TEST(OverlayModule, WithoutItFramesAndWatermarksFailClearlyAndPlainFilesStillConvert) {
+    TempDir program;
+    fs::copy_file(TOLVANE_BINARY, program / "tolvane");
+    fs::create_directories(program / "out");
+    ASSERT_TRUE(WriteImage(program / "in.png", 12, 9));
+    RunOptions options;
+    options.binary = (program / "tolvane").string();
+    const std::vector<std::string> convert = {"-q", "-i", (program / "in.png").string(), "-o",
+                                              (program / "out").string() + "/", "-c", "bmp"};
+
+    const RunResult plain = RunTolvane(convert, options);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_TRUE(fs::exists(program / "out" / "in.bmp"));
+    fs::remove(program / "out" / "in.bmp");
+
+    std::vector<std::string> framed = convert;
+    framed.push_back("--fr-solid-left=3");
+    const RunResult result = RunTolvane(framed, options);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err.rfind("tolvane: cannot start frames and watermarks: " +
+                                   (program / TOLVANE_OVERLAY_MODULE_FILE).string(), 0), 0)
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_FALSE(fs::exists(program / "out" / "in.bmp"));
 }
 
 }  // namespace
