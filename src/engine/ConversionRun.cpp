@@ -206,13 +206,17 @@ private:
         bool converted = false;
         if (slot->written) {
             slot->file.outputPath = BuildOutputPath(work_.settings.advanced, job, slot->file);
-            // Replacing a later input: no file may start between the
-            // marking and the rename, or it would read the old picture unmarked.
-            lock.lock();
-            const bool replacesInput = MarkReplacedInputs(index, slot->file.outputPath);
-            if (!replacesInput) lock.unlock();
-            converted = slot->pending.CommitTo(slot->file.outputPath);
-            if (replacesInput) lock.unlock();
+            const std::vector<size_t>* laterInputs = LaterInputsAt(index, slot->file.outputPath);
+            if (laterInputs) {
+                // No file may start between the marking and the rename, or it
+                // would read the old picture unmarked.
+                lock.lock();
+                MarkStarted(*laterInputs, index);
+                converted = slot->pending.CommitTo(slot->file.outputPath);
+                lock.unlock();
+            } else {
+                converted = slot->pending.CommitTo(slot->file.outputPath);
+            }
         }
         const int64_t now = NowMilliseconds();
         int64_t duration = 0;
@@ -233,19 +237,22 @@ private:
         return duration;
     }
 
-    // Marks later inputs already read that `target` is about to replace; true
-    // when `target` is the entry of any later input, started or not.
-    bool MarkReplacedInputs(size_t index, const std::string& target) {
-        if (workers_ == 1) return false;
+    // The inputs after `index` whose entry `target` names, which its rename
+    // replaces; null when there are none. The map and the folder cache are
+    // the committing worker's alone by now, so no lock is needed.
+    const std::vector<size_t>* LaterInputsAt(size_t index, const std::string& target) {
+        if (workers_ == 1) return nullptr;
         const auto found = inputsByEntry_.find(entryKeys_.Of(target));
-        if (found == inputsByEntry_.end()) return false;
-        bool replaces = false;
-        for (size_t later : found->second) {
-            if (later <= index) continue;
-            replaces = true;
-            if (later < next_) slots_[later]->inputReplaced = true;
+        if (found == inputsByEntry_.end() || found->second.back() <= index) return nullptr;
+        return &found->second;
+    }
+
+    // Those of them already started read the picture about to be replaced.
+    // Under mutex_.
+    void MarkStarted(const std::vector<size_t>& inputs, size_t index) {
+        for (size_t later : inputs) {
+            if (later > index && later < next_) slots_[later]->inputReplaced = true;
         }
-        return replaces;
     }
 
     void Print(std::string_view line) const {
@@ -257,7 +264,7 @@ private:
     const int workers_;
     const size_t window_;
     const bool debug_;
-    EntryKeys entryKeys_;  // used by the constructor, then under mutex_
+    EntryKeys entryKeys_;  // used by the constructor, then by the committing worker
     std::unordered_map<std::string, std::vector<size_t>> inputsByEntry_;
 
     std::mutex mutex_;
