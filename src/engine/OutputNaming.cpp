@@ -92,7 +92,9 @@ std::string TemporaryName() {
     for (char digit : std::to_string(LocalDateValueNow())) {
         if (digit >= '0' && digit <= '9') name += static_cast<char>('a' + (digit - '0'));
     }
-    std::random_device source;
+    // Seeded once a thread: the device costs more than the rest of the name,
+    // and a name that is taken is only drawn again.
+    thread_local std::mt19937 source{std::random_device{}()};
     std::uniform_int_distribution<uint32_t> draw(0, 26 * 26 * 26 * 26 * 26 - 1);
     uint32_t letters = draw(source);
     for (int i = 0; i < 5; ++i, letters /= 26) name += static_cast<char>('a' + letters % 26);

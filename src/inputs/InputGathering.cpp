@@ -19,14 +19,15 @@ std::string ExtensionOf(const std::string& path) {
     return path.substr(dot + 1);
 }
 
-}  // namespace
-
-bool IsListFile(const std::string& path) {
-    const std::string extension = LowerCaseUtf8(ExtensionOf(path));
-    return extension == "txt" || extension == "lst";
+// AddInputFile for a path already looked at.
+bool AddStatedFile(InputFileSet& files, const std::string& path, const PathStatus& status,
+                   const std::string& inputRoot) {
+    if (status.kind != PathKind::File || status.size == 0) return false;
+    if (!IsAcceptedInputExtension(ExtensionOf(path))) return false;
+    if (!files.Insert(path, RelativeSubfolder(path, inputRoot))) return false;
+    if (files.onFileAdded) files.onFileAdded(path);
+    return true;
 }
-
-namespace {
 
 // One walk over folders. Remembers every folder it has entered, by device
 // and inode, so that no folder is searched twice however it is reached.
@@ -49,7 +50,7 @@ public:
     int Take(const std::string& path) {
         const PathStatus status = StatPath(path);
         if (status.kind == PathKind::Folder) return Scan(WithTrailingSlash(path));
-        return AddInputFile(files_, path, inputRoot_) ? 1 : 0;
+        return AddStatedFile(files_, path, status, inputRoot_) ? 1 : 0;
     }
 
 private:
@@ -85,13 +86,13 @@ private:
 
 }  // namespace
 
+bool IsListFile(const std::string& path) {
+    const std::string extension = LowerCaseUtf8(ExtensionOf(path));
+    return extension == "txt" || extension == "lst";
+}
+
 bool AddInputFile(InputFileSet& files, const std::string& path, const std::string& inputRoot) {
-    const PathStatus status = StatPath(path);
-    if (status.kind != PathKind::File || status.size == 0) return false;
-    if (!IsAcceptedInputExtension(ExtensionOf(path))) return false;
-    if (!files.Insert(path, RelativeSubfolder(path, inputRoot))) return false;
-    if (files.onFileAdded) files.onFileAdded(path);
-    return true;
+    return AddStatedFile(files, path, StatPath(path), inputRoot);
 }
 
 std::string RelativeSubfolder(const std::string& file, const std::string& root) {
