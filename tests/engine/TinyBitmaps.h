@@ -1,11 +1,15 @@
 #pragma once
 // Small bitmaps made in memory, and ways to read their pixels back
-// independently of the depth they are stored at.
+// independently of the depth they are stored at. Two addressings: packed
+// colours with y counted from the bottom row, as FreeImage does; and Rgb
+// triples with y counted from the top, as a picture is looked at.
 
 #include "engine/Bitmap.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 namespace tolvane::test {
@@ -94,6 +98,33 @@ inline int BppOf(const Bitmap& bitmap) { return static_cast<int>(FreeImage_GetBP
 inline PackedRgb Speckle(int x, int y) {
     const uint32_t h = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
     return ((h * 2654435761u) >> 8) & 0xFFFFFF;
+}
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+inline bool Near(const Rgb& a, const Rgb& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// A 24 or 32-bit bitmap filled with one colour.
+inline Bitmap SolidBitmap(int width, int height, int bpp, Rgb colour, int alpha = 255) {
+    const PackedRgb packed = PackedRgb(alpha & 0xFF) << 24 | PackedRgb(colour.r) << 16 | PackedRgb(colour.g) << 8 |
+                             PackedRgb(colour.b);
+    return MakeFilled(width, height, packed, bpp);
+}
+
+// The colour at (x, y) of a 24 or 32-bit bitmap, y counted from the top row.
+inline Rgb PixelAt(FIBITMAP* bitmap, int x, int y) {
+    const PackedRgb packed = ColourAt(bitmap, x, static_cast<int>(FreeImage_GetHeight(bitmap)) - 1 - y);
+    return {static_cast<int>((packed >> 16) & 0xFF), static_cast<int>((packed >> 8) & 0xFF),
+            static_cast<int>(packed & 0xFF)};
 }
 
 }  // namespace tolvane::test

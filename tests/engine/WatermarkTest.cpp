@@ -6,7 +6,7 @@
 #include <thread>
 #include <set>
 
-#include "engine/PixelProbe.h"
+#include "engine/TinyBitmaps.h"
 #include "engine/Watermark.h"
 #include "support/TempDir.h"
 
