@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/Paths.h"
+
 namespace tolvane {
 
 namespace {
@@ -16,6 +18,10 @@ constexpr const char* kHugePages = "glibc.malloc.hugetlb";
 void RestartWithHugePages(char** argv) {
     // A privileged start drops the setting, and would restart for ever.
     if (getauxval(AT_SECURE) != 0) return;
+    // Started through the dynamic loader by hand, the running file is the
+    // loader, which would take the first parameter for the program.
+    const std::string stem = ProgramFileStem();
+    if (stem.starts_with("ld-") || stem == "ld") return;
     const char* current = std::getenv(kTunables);
     std::string tunables = current ? current : "";
     // Also the guard against restarting again: any setting of the user's stands.

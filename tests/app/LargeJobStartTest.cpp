@@ -42,6 +42,20 @@ TEST(LargeJobStart, ASecondStartPrintsAndWritesWhatOneStartDoes) {
     EXPECT_EQ(results[0].out, results[1].out);
     EXPECT_EQ(results[0].err, results[1].err);
     EXPECT_NE(results[0].out.find("(c)"), std::string::npos);
+
+    // Started through the dynamic loader by hand, it must not start the
+    // loader again with the program's parameters.
+    const char* loader = "/lib64/ld-linux-x86-64.so.2";
+    if (!fs::exists(loader)) return;
+    fs::remove_all(dir.path() / "out");
+    fs::create_directories(dir.path() / "out");
+    RunOptions options;
+    options.binary = loader;
+    const RunResult throughLoader = RunTolvane({TOLVANE_BINARY, "-q", "-i", (dir.path() / "in").string() + "/", "-o",
+                                                (dir.path() / "out").string() + "/", "-c", "bmp"},
+                                               options);
+    EXPECT_EQ(throughLoader.exitCode, 0) << throughLoader.err;
+    EXPECT_TRUE(fs::exists(dir.path() / "out" / "a.bmp"));
 }
 
 TEST(LargeJobStart, AnyHugePageChoiceOfTheUsersStands) {
