@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/PngPrecheck.h"
+#include "engine/StdioHandle.h"
 
 namespace tolvane {
 
@@ -38,14 +39,6 @@ Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes) {
     return bitmap;
 }
 
-unsigned DLL_CALLCONV ReadFrom(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-    return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<FILE*>(handle)));
-}
-int DLL_CALLCONV SeekIn(fi_handle handle, long offset, int origin) {
-    return std::fseek(static_cast<FILE*>(handle), offset, origin);
-}
-long DLL_CALLCONV TellIn(fi_handle handle) { return std::ftell(static_cast<FILE*>(handle)); }
-
 // The large file stays on disk: checked through the descriptor, then decoded
 // through a stream on the same one.
 Bitmap DecodeFromFile(int& fd, off_t size) {
@@ -54,7 +47,7 @@ Bitmap DecodeFromFile(int& fd, off_t size) {
     FILE* stream = fdopen(fd, "rb");
     if (!stream) return Bitmap();
     fd = -1;  // the stream owns it now
-    FreeImageIO io{ReadFrom, nullptr, SeekIn, TellIn};
+    FreeImageIO io = StdioHandleIO();
     Bitmap bitmap(FreeImage_LoadFromHandle(FIF_PNG, &io, stream, PNG_DEFAULT));
     std::fclose(stream);
     return bitmap;

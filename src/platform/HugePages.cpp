@@ -23,7 +23,9 @@ void RestartWithHugePages(char** argv) {
     const std::string stem = ProgramFileStem();
     if (stem.starts_with("ld-") || stem == "ld") return;
     const char* current = std::getenv(kTunables);
-    std::string tunables = current ? current : "";
+    const bool wasSet = current != nullptr;
+    const std::string before = wasSet ? current : "";
+    std::string tunables = before;
     // Also the guard against restarting again: any setting of the user's stands.
     if (tunables.find(kHugePages) != std::string::npos) return;
     if (!tunables.empty()) tunables += ':';
@@ -31,8 +33,8 @@ void RestartWithHugePages(char** argv) {
     if (setenv(kTunables, tunables.c_str(), 1) != 0) return;
     execv("/proc/self/exe", argv);
     // Still here: carry on without, and leave the environment as it was.
-    if (current) {
-        setenv(kTunables, current, 1);
+    if (wasSet) {
+        setenv(kTunables, before.c_str(), 1);
     } else {
         unsetenv(kTunables);
     }
