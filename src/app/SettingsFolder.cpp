@@ -7,13 +7,25 @@
 
 namespace tolvane {
 
-std::string SettingsFolder(const std::string& vendor, const std::string& product) {
-    std::string folder = UserConfigFolder();
-    for (const std::string& name : {vendor, product}) {
-        folder += name + "/";
+namespace {
+
+// Creates every missing folder of `folder` (which ends with '/'), from the
+// top down. A fresh account may have no config folder at all yet.
+void CreateFolderChain(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
         struct stat info{};
-        if (stat(folder.c_str(), &info) != 0) mkdir(folder.c_str(), 0700);
+        if (stat(part.c_str(), &info) != 0) mkdir(part.c_str(), 0700);
     }
+}
+
+}  // namespace
+
+std::string SettingsFolder(const std::string& vendor, const std::string& product) {
+    const std::string base = UserConfigFolder();
+    if (base.empty()) return base;
+    const std::string folder = base + vendor + "/" + product + "/";
+    CreateFolderChain(folder);
     return folder;
 }
 
