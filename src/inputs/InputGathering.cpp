@@ -1,7 +1,8 @@
 #include "inputs/InputGathering.h"
 
+#include <algorithm>
 #include <fstream>
-#include <set>
+#include <vector>
 #include <utility>
 
 #include "formats/FormatCatalogue.h"
@@ -29,20 +30,30 @@ bool AddStatedFile(InputFileSet& files, const std::string& path, const PathStatu
     return true;
 }
 
-// One walk over folders. Remembers every folder it has entered, by device
-// and inode, so that no folder is searched twice however it is reached.
+// One walk over folders. The set is keyed by path text, so a folder reached
+// through a link is searched under that path as well as under its own; only
+// a link back into the folders it lies in is not followed, which would never
+// end. Folders are told apart by device and inode.
 class FolderWalk {
 public:
     FolderWalk(InputFileSet& files, const std::string& inputRoot) : files_(files), inputRoot_(inputRoot) {}
 
-    // Marks a folder as searched without searching it (the input root, whose
-    // top level the worker walks itself).
-    void MarkSearched(const std::string& folder) { FirstVisit(StatPath(folder)); }
+    // The folder the top-level entries lie in (the input root, whose top
+    // level the worker walks itself).
+    void EnterRoot(const std::string& folder) {
+        const PathStatus status = StatPath(folder);
+        if (status.kind == PathKind::Folder) ancestry_.emplace_back(status.device, status.inode);
+    }
 
     int Scan(const std::string& folder) {
-        if (!FirstVisit(StatPath(folder))) return 0;
+        const PathStatus status = StatPath(folder);
+        if (status.kind != PathKind::Folder) return 0;
+        const std::pair<uint64_t, uint64_t> id(status.device, status.inode);
+        if (std::find(ancestry_.begin(), ancestry_.end(), id) != ancestry_.end()) return 0;
+        ancestry_.push_back(id);
         int added = 0;
         for (const std::string& name : ListFolder(folder)) added += Take(folder + name);
+        ancestry_.pop_back();
         return added;
     }
 
@@ -54,13 +65,9 @@ public:
     }
 
 private:
-    bool FirstVisit(const PathStatus& status) {
-        return status.kind == PathKind::Folder && visited_.emplace(status.device, status.inode).second;
-    }
-
     InputFileSet& files_;
     const std::string& inputRoot_;
-    std::set<std::pair<uint64_t, uint64_t>> visited_;
+    std::vector<std::pair<uint64_t, uint64_t>> ancestry_;
 };
 
 // Reads lines ended by CR, LF or CR LF.
@@ -110,7 +117,7 @@ int ScanFolder(InputFileSet& files, const std::string& folder, const std::string
 
 void ImportFolder(InputFileSet& files, const std::string& inputRoot, ProgressState& progress) {
     FolderWalk walk(files, inputRoot);
-    walk.MarkSearched(inputRoot);
+    walk.EnterRoot(inputRoot);
     int added = 0;
     for (const std::string& name : ListFolder(inputRoot)) {
         progress.pauseGate.WaitWhileHeld();

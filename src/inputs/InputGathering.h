@@ -2,8 +2,9 @@
 // Turning a file, a folder or a list file into members of the InputFileSet.
 // A file enters only when it is a regular file of non-zero size with an
 // accepted input extension, and only once. Folders are always searched with
-// all their subfolders; a folder reached twice (through a symbolic link, say)
-// is searched once, so links that point back up the tree end.
+// all their subfolders; a folder reached through a symbolic link is searched
+// under the link's path too, except a link back into the folders that hold
+// it, so loops end.
 //
 // `inputRoot` is the folder the subfolders are taken relative to: ending
 // with '/', or empty for a single file or a list file.

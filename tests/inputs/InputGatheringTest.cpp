@@ -116,12 +116,22 @@ TEST(InputGathering, NonAsciiNamesInFoldersAndLists) {
     EXPECT_TRUE(listed.Contains(folder + "/naïve ☃.png"));
 }
 
-TEST(InputGathering, SymbolicLinkLoopsEnd) {
+// The set is keyed by path text: a folder reached through a link is a second
+// set of members, and the real folder keeps its own whatever the name order.
+// Only links back into their own ancestry are not followed.
+TEST(InputGathering, LinkedFoldersAddBothPathsAndLoopsEnd) {
     TempDir dir;
     const fs::path root = dir / "root";
     fs::create_directories(root / "a" / "b");
+    fs::create_directories(root / "real");
+    fs::create_directories(root / "zreal");
     ASSERT_TRUE(WriteImage(root / "top.png"));
     ASSERT_TRUE(WriteImage(root / "a" / "b" / "deep.png"));
+    ASSERT_TRUE(WriteImage(root / "real" / "g.png"));
+    ASSERT_TRUE(WriteImage(root / "zreal" / "h.png"));
+    // Links whose names sort before their targets.
+    fs::create_directory_symlink("real", root / "alink");
+    fs::create_directory_symlink("zreal", root / "blink");
     fs::create_directory_symlink("..", root / "a" / "b" / "up");      // back to a/
     fs::create_directory_symlink(root, root / "a" / "to-root");       // back to the root
     fs::create_directory_symlink(root / "a", root / "z-alias-of-a");  // a second way into a/
@@ -130,12 +140,20 @@ TEST(InputGathering, SymbolicLinkLoopsEnd) {
 
     RunWorkerAndWait(progress, [&] { ImportFolder(files, root.string() + "/", progress); });
 
+    const std::string r = root.string() + "/";
     EXPECT_EQ(Members(files), (std::vector<std::pair<std::string, std::string>>{
-                                  {root.string() + "/a/b/deep.png", "a/b/"}, {root.string() + "/top.png", ""}}));
+                                  {r + "a/b/deep.png", "a/b/"},
+                                  {r + "alink/g.png", "alink/"},
+                                  {r + "blink/h.png", "blink/"},
+                                  {r + "real/g.png", "real/"},
+                                  {r + "top.png", ""},
+                                  {r + "z-alias-of-a/b/deep.png", "z-alias-of-a/b/"},
+                                  {r + "zreal/h.png", "zreal/"}}));
     // A walk started below the root reaches the root through the link and
-    // finds top.png under a new spelling, which is a new key; it still ends.
-    EXPECT_EQ(ScanFolder(files, root.string() + "/a/", root.string() + "/"), 1);
-    EXPECT_TRUE(files.Contains(root.string() + "/a/to-root/top.png"));
+    // finds the root's files under new spellings, which are new keys; it
+    // still ends.
+    EXPECT_EQ(ScanFolder(files, r + "a/", r), 5);
+    EXPECT_TRUE(files.Contains(r + "a/to-root/top.png"));
 }
 
 TEST(InputGathering, SingleFiles) {
