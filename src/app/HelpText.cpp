@@ -15,14 +15,14 @@ constexpr const char* kUsage[] = {
 };
 constexpr const char* kInputExamples[] = {
     "  %s1% -i example.%s2%",
-    "  %s1% -i c:\\tmp\\example.%s2%",
-    "  %s1% -i c:\\tmp\\example.%s2% -o d:\\converted",
+    "  %s1% -i /tmp/example.%s2%",
+    "  %s1% -i /tmp/example.%s2% -o ~/converted",
 };
 constexpr const char* kOtherExamples[] = {
-    "  %s1% -i c:\\tmp\\filelist.txt",
-    "  %s1% -i c:\\tmp\\ -o d:\\converted --jpg-quality=95",
+    "  %s1% -i /tmp/filelist.txt",
+    "  %s1% -i /tmp/ -o ~/converted --jpg-quality=95",
 };
-constexpr const char* kOutputExample = "  %s1% -i c:\\tmp\\ -o d:\\converted -c %s2% --jpg-quality=95";
+constexpr const char* kOutputExample = "  %s1% -i /tmp/ -o ~/converted -c %s2% --jpg-quality=95";
 constexpr const char* kOptions[] = {
     " ",
     "Options:",

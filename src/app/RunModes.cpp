@@ -4,6 +4,7 @@
 #include "app/DesktopModule.h"
 #include "app/HelpText.h"
 #include "cli/CommandLineParser.h"
+#include "cli/ExitStatus.h"
 #include "cli/ConsoleBatch.h"
 #include "platform/Console.h"
 #include "platform/InstanceLock.h"
@@ -17,8 +18,17 @@ namespace {
 // The window asked for cannot be shown at all.
 constexpr int kDesktopUnavailableExit = 1;
 
+// Windows keep one copy among themselves; a second one ends at once,
+// silently. Console runs never take the lock: scripts run them side by
+// side, and beside the desktop.
+bool TakeDesktopLock() {
+    static InstanceLock lock;  // held until the process ends
+    return lock.Acquire(ProductTitle());
+}
+
 template <typename Start>
 int WithDesktop(Start start) {
+    if (!TakeDesktopLock()) return kExitSuccess;
     const DesktopEntryPoints* desktop = LoadDesktopModule();
     return desktop ? start(*desktop) : kDesktopUnavailableExit;
 }
@@ -37,32 +47,38 @@ void PrintBanner() {
     ConsoleWriteLine(" ");
 }
 
+// The first help or version parameter, wherever it stands; empty when none.
+std::string InformationAsked(const Parameters& params) {
+    for (size_t i = 0; i < params.size(); ++i) {
+        const std::string name = OptionName(params, i);
+        if (name == "-V" || name == "--VERSION" || name == "-H" || name == "-?" || name == "--HELP") return name;
+    }
+    return {};
+}
+
 int RunParsedCommandLine(AppContext& context, const Parameters& params) {
     const ParseResult result = ParseCommandLine(context.settings, context.run, params);
+    for (const std::string& warning : result.warnings) ConsoleWriteError("Warning: " + warning);
     if (!result.error.empty()) {
-        ConsoleSetTitle(ProductTitle());
-        ConsoleWriteLine("Error: " + result.error);
+        ConsoleWriteError("Error: " + result.error);
         if (result.pause) ConsoleWaitForKey();
-        return 0;
+        return kExitUsage;
     }
     if (!context.run.consoleMode) return RunDesktopMode(context);
-    ConsoleSetTitle(ProductTitle());
     if (!result.quiet) PrintBanner();
-    RunConsoleBatch({context.settings, context.run, context.catalogue, context.job, context.inputs, context.progress},
-                    result.quiet);
+    const int status = RunConsoleBatch(
+        {context.settings, context.run, context.catalogue, context.job, context.inputs, context.progress},
+        result.quiet);
     if (result.pause) {
         ConsoleWriteLine("Press any key to exit.");
         ConsoleWaitForKey();
     }
-    return 0;
+    return status;
 }
 
 }  // namespace
 
 int RunProgram(const Parameters& params) {
-    InstanceLock lock;
-    if (!lock.Acquire(ProductTitle())) return 0;
-
     AppContext context;
     if (params.empty()) return RunDesktopMode(context);
 
@@ -77,15 +93,14 @@ int RunProgram(const Parameters& params) {
         return WithDesktop([&](const DesktopEntryPoints& desktop) {
             return desktop.runScreenshotProcess(context, OptionValue(params, 1));
         });
-    if (first == "-V" || first == "--VERSION") {
-        ConsoleSetTitle(ProductTitle());
+    const std::string information = InformationAsked(params);
+    if (information == "-V" || information == "--VERSION") {
         ConsoleWriteLine(VersionText(kVersionNumber));
-        return 0;
+        return kExitSuccess;
     }
-    if (first == "-H" || first == "-?" || first == "--HELP") {
-        ConsoleSetTitle(ProductTitle());
+    if (!information.empty()) {
         for (const std::string& line : HelpLines(ProgramFileStem())) ConsoleWriteLine(line);
-        return 0;
+        return kExitSuccess;
     }
     return RunParsedCommandLine(context, params);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "cli/CommandLine.h"
 #include "settings/ConversionSettings.h"
@@ -14,6 +15,8 @@ struct ParseResult {
     std::string error;  // empty when every parameter was understood
     bool quiet = false;
     bool pause = false;
+    // Profile keys that were skipped, one text each, in the order met.
+    std::vector<std::string> warnings;
 };
 
 // Applies every parameter, in order, to the settings and the run state; a

@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "cli/ExitStatus.h"
 #include "cli/KeywordTables.h"
 #include "cli/OptionTable.h"
 #include "engine/ConversionRun.h"
@@ -21,19 +22,11 @@ namespace tolvane {
 
 namespace {
 
-enum class FolderVerdict { Ok, Incorrect, Invalid };
-
-// A folder the user typed. One that begins with ".." is refused; a relative
-// one is taken below the program's folder, not the current one, so a run
-// does the same wherever it is started from.
-FolderVerdict ResolveTypedFolder(std::string text, const std::string& programFolder, std::string& folder) {
-    if (text.starts_with("..")) return FolderVerdict::Incorrect;
-    if (!text.starts_with("/")) {
-        if (text.starts_with("./")) text.erase(0, 2);
-        text = programFolder + text;
-    }
-    folder = WithTrailingSlash(std::move(text));
-    return StatPath(folder).kind == PathKind::Folder ? FolderVerdict::Ok : FolderVerdict::Invalid;
+// A folder the user typed, taken as the shell gave it: a relative one is
+// found from the current folder, like any other path on the command line.
+bool TakeTypedFolder(const std::string& text, std::string& folder) {
+    folder = WithTrailingSlash(text);
+    return StatPath(folder).kind == PathKind::Folder;
 }
 
 // A dot after the last slash, backslash and blank makes the input a file.
@@ -77,20 +70,20 @@ public:
         : c_(context), settings_(context.settings), run_(context.run), quiet_(quiet),
           debug_(context.run.runMode == "DEBUG") {}
 
-    void Run() {
+    int Run() {
         Progress(Message("General", "Preparing"));
         Debug("Input: " + run_.inputRoot);
-        if (!TakeInput() || !TakeOutputFolder() || !TakeConversion()) return;
-        if (!Account(InGroups(settings_.output), CheckAfter::Section)) return;
-        if (!Account(InGroups(settings_.transform, settings_.adjustment), CheckAfter::Line)) return;
+        if (!TakeInput() || !TakeOutputFolder() || !TakeConversion()) return kExitUsage;
+        if (!Account(InGroups(settings_.output), CheckAfter::Section)) return kExitUsage;
+        if (!Account(InGroups(settings_.transform, settings_.adjustment), CheckAfter::Line)) return kExitUsage;
         Debug("Frame: " + ValueToWord(kFrameType, settings_.frame.doFrame));
-        if (!Account(InGroups(settings_.frame), CheckAfter::Section)) return;
+        if (!Account(InGroups(settings_.frame), CheckAfter::Section)) return kExitUsage;
         Debug("Watermark: " + ValueToWord(kWatermarkType, settings_.watermark.doWatermark));
-        if (!Account(InGroups(settings_.watermark), CheckAfter::Section)) return;
+        if (!Account(InGroups(settings_.watermark), CheckAfter::Section)) return kExitUsage;
         Account(InGroups(settings_.advanced), CheckAfter::Section);
         if (!PrepareRunChoices(c_.job.choices, settings_, run_)) {
             Refuse("Error: Invalid conversion type");
-            return;
+            return kExitUsage;
         }
 
         Progress(Message("General", "Importing"));
@@ -99,7 +92,7 @@ public:
         if (added == 0) {
             Always(Message("Msg", "Conversion is not complete"));
             Always(Message("Msg", "Empty input files"));
-            return;
+            return kExitSuccess;
         }
         Progress(Message("General", "Converting"));
         const int converted = Convert();
@@ -109,6 +102,7 @@ public:
         } else {
             Always(Message("Msg", "Conversion is not complete"));
         }
+        return converted == added ? kExitSuccess : kExitSomeFailed;
     }
 
 private:
@@ -121,7 +115,7 @@ private:
     }
     static void Always(const std::string& line) { ConsoleWriteLine(line); }
     static bool Refuse(const std::string& line) {
-        ConsoleWriteLine(line);
+        ConsoleWriteError(line);
         return false;
     }
 
@@ -133,12 +127,7 @@ private:
             c_.job.file.inputPath = inputPath_;
             return IsNonEmptyFile(inputPath_) || Refuse("Error: Invalid input file");
         }
-        switch (ResolveTypedFolder(argument, run_.programFolder, run_.inputRoot)) {
-            case FolderVerdict::Ok: return true;
-            case FolderVerdict::Incorrect: return Refuse("Error: Incorrect input folder");
-            case FolderVerdict::Invalid: return Refuse("Error: Invalid input folder");
-        }
-        return false;
+        return TakeTypedFolder(argument, run_.inputRoot) || Refuse("Error: Invalid input folder");
     }
 
     bool TakeOutputFolder() {
@@ -150,12 +139,7 @@ private:
             else output = WithTrailingSlash(RealPath(FolderPart(inputPath_).empty() ? "." : FolderPart(inputPath_)));
         }
         Debug("Output: " + output);
-        switch (ResolveTypedFolder(output, run_.programFolder, run_.outputFolder)) {
-            case FolderVerdict::Ok: return true;
-            case FolderVerdict::Incorrect: return Refuse("Error: Incorrect output folder");
-            case FolderVerdict::Invalid: return Refuse("Error: Invalid output folder");
-        }
-        return false;
+        return TakeTypedFolder(output, run_.outputFolder) || Refuse("Error: Invalid output folder");
     }
 
     bool TakeConversion() {
@@ -281,6 +265,6 @@ private:
 
 }  // namespace
 
-void RunConsoleBatch(const ConsoleBatchContext& context, bool quiet) { ConsoleBatch(context, quiet).Run(); }
+int RunConsoleBatch(const ConsoleBatchContext& context, bool quiet) { return ConsoleBatch(context, quiet).Run(); }
 
 }  // namespace tolvane

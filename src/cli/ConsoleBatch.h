@@ -21,10 +21,11 @@ struct ConsoleBatchContext {
 
 // The console conversion after the command line has been read: checks the
 // input, the output folder and every setting the conversion uses (each
-// refusal is one "Error: " line, and nothing is converted), prints the debug
+// refusal is one "Error: " line on standard error, and nothing is converted), prints the debug
 // account when `-d` was given, gathers and converts the files on worker
 // threads and prints the summary. `quiet` leaves out the progress and summary
-// lines, never an error or a debug line.
-void RunConsoleBatch(const ConsoleBatchContext& context, bool quiet);
+// lines, never an error or a debug line. Answers the exit status
+// (cli/ExitStatus.h).
+int RunConsoleBatch(const ConsoleBatchContext& context, bool quiet);
 
 }  // namespace tolvane

@@ -15,23 +15,19 @@ std::mutex& ConsoleLock() {
     static std::mutex lock;
     return lock;
 }
+
+void WriteLineTo(FILE* stream, std::string_view text) {
+    std::string line(text);
+    line += '\n';
+    std::lock_guard guard(ConsoleLock());
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fflush(stream);
+}
 }  // namespace
 
-void ConsoleWriteLine(std::string_view text) {
-    std::string line(text);
-    line += "\r\n";
-    std::lock_guard guard(ConsoleLock());
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-}
+void ConsoleWriteLine(std::string_view text) { WriteLineTo(stdout, text); }
 
-void ConsoleSetTitle(std::string_view title) {
-    if (!isatty(STDOUT_FILENO)) return;
-    std::string sequence = "\033]0;" + std::string(title) + "\007";
-    std::lock_guard guard(ConsoleLock());
-    std::fwrite(sequence.data(), 1, sequence.size(), stdout);
-    std::fflush(stdout);
-}
+void ConsoleWriteError(std::string_view text) { WriteLineTo(stderr, text); }
 
 void ConsoleWaitForKey() {
     int tty = open("/dev/tty", O_RDONLY | O_CLOEXEC);

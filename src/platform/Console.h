@@ -1,15 +1,16 @@
 #pragma once
-// Console output of the console runs. Lines end with CR LF and are written as
-// UTF-8 whatever standard output is; the worker threads print through the same
-// lock, so lines never interleave.
+// Console output of the console runs: UTF-8 lines ended by LF. Errors and
+// warnings go to standard error, everything else to standard output, so a
+// pipe gets the results and the terminal still shows what went wrong. The
+// worker threads print through the same lock, so lines never interleave.
 
 #include <string_view>
 
 namespace tolvane {
 
 void ConsoleWriteLine(std::string_view text);
-// Sets the terminal title; does nothing when standard output is not a terminal.
-void ConsoleSetTitle(std::string_view title);
+// An "Error: ..." or "Warning: ..." line, on standard error.
+void ConsoleWriteError(std::string_view text);
 // Waits until a key that yields a character is pressed (or standard input ends).
 void ConsoleWaitForKey();
 

@@ -35,7 +35,7 @@ TEST(LargeJobStart, ASecondStartPrintsAndWritesWhatOneStartDoes) {
         results.push_back(RunTolvane({"-i", (dir.path() / "in").string() + "/", "-o",
                                       (dir.path() / "out").string() + "/", "-c", "bmp", "--debug"},
                                      options));
-        EXPECT_EQ(results.back().exitCode, 0) << results.back().err;
+        EXPECT_EQ(results.back().exitCode, 1) << results.back().err;  // two of the files fail
         EXPECT_TRUE(fs::exists(dir.path() / "out" / "a.bmp"));
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "out"), fs::directory_iterator()), 1);
     }
@@ -54,7 +54,7 @@ TEST(LargeJobStart, ASecondStartPrintsAndWritesWhatOneStartDoes) {
     const RunResult throughLoader = RunTolvane({TOLVANE_BINARY, "-q", "-i", (dir.path() / "in").string() + "/", "-o",
                                                 (dir.path() / "out").string() + "/", "-c", "bmp"},
                                                options);
-    EXPECT_EQ(throughLoader.exitCode, 0) << throughLoader.err;
+    EXPECT_EQ(throughLoader.exitCode, 1) << throughLoader.err;
     EXPECT_TRUE(fs::exists(dir.path() / "out" / "a.bmp"));
 }
 

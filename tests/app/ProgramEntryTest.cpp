@@ -1,32 +1,40 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <future>
+
 #include "platform/InstanceLock.h"
 #include "settings/ProgramIdentity.h"
+#include "support/ImageFixtures.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
 
 using namespace tolvane;
 using namespace tolvane::test;
 
-TEST(ProgramEntry, VersionForEveryVersionSpelling) {
+TEST(ProgramEntry, VersionForEveryVersionSpellingAnywhere) {
     for (const char* option : {"-v", "-V", "--version", "--VERSION"}) {
-        RunResult r = RunTolvane({option, "-h"});
-        EXPECT_EQ(r.out, "2.8\r\n") << option;
-        EXPECT_EQ(r.exitCode, 0);
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {option, "-h"}, {"-i", "x.png", option}, {"--no-such-option", option, "-h"}}) {
+            RunResult r = RunTolvane(args);
+            EXPECT_EQ(r.out, "2.8\n") << option;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.exitCode, 0);
+        }
     }
 }
 
 TEST(ProgramEntry, HelpTextByteForByte) {
-    const std::string expected = CrLfLines({
+    const std::string expected = Lines({
         " ",
         "Usage: tolvane -i <filename> [options]",
         " ",
         "  tolvane -i example.png",
-        "  tolvane -i c:\\tmp\\example.png",
-        "  tolvane -i c:\\tmp\\example.png -o d:\\converted",
-        "  tolvane -i c:\\tmp\\filelist.txt",
-        "  tolvane -i c:\\tmp\\ -o d:\\converted --jpg-quality=95",
-        "  tolvane -i c:\\tmp\\ -o d:\\converted -c bmp --jpg-quality=95",
+        "  tolvane -i /tmp/example.png",
+        "  tolvane -i /tmp/example.png -o ~/converted",
+        "  tolvane -i /tmp/filelist.txt",
+        "  tolvane -i /tmp/ -o ~/converted --jpg-quality=95",
+        "  tolvane -i /tmp/ -o ~/converted -c bmp --jpg-quality=95",
         " ",
         "Options:",
         " ",
@@ -58,41 +66,58 @@ TEST(ProgramEntry, HelpTextByteForByte) {
         "  -v, --version             Display version information and exit",
     });
     for (const char* option : {"-h", "-?", "--help", "--HELP=x"}) {
-        RunResult r = RunTolvane({option, "extra", "words", "-i", "x.png"});
-        EXPECT_EQ(r.out, expected) << option;
-        EXPECT_EQ(r.exitCode, 0);
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {option, "extra", "words", "-i", "x.png"}, {"-i", "x.png", "--jpg-qualty=5", option}}) {
+            RunResult r = RunTolvane(args);
+            EXPECT_EQ(r.out, expected) << option;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.exitCode, 0);
+        }
     }
 }
 
-TEST(ProgramEntry, SpecialParametersCountOnlyFirst) {
-    // An unknown first parameter makes -v an ordinary unknown option: nothing
-    // is printed on standard output and the desktop start-up follows.
+TEST(ProgramEntry, WithoutAnInputTheDesktopStartUpFollows) {
     for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"--unknown", "-v"}, {"photo.png", "-h"}, {"-q"}, {"-U"}, {"-T", "x"}, {}}) {
+         std::vector<std::vector<std::string>>{{"-q"}, {"-U"}, {"-T", "x"}, {}}) {
         RunResult r = RunTolvane(args);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.exitCode, 0);
     }
 }
 
-TEST(ProgramEntry, SecondCopyEndsSilentlyWhileTheLockIsHeld) {
-    TempDir runtime;
+TEST(ProgramEntry, ConsoleRunsNeitherTakeNorHonourTheDesktopLock) {
+    TempDir runtime, dir;
     ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().string());
-    InstanceLock holder;
-    ASSERT_TRUE(holder.Acquire(ProductTitle()));
+    InstanceLock desktop;  // what a running desktop holds
+    ASSERT_TRUE(desktop.Acquire(ProductTitle()));
 
     RunOptions sameUser;
     sameUser.runtimeDir = runtime.path().string();
-    for (const char* option : {"-v", "-h", "--bogus"}) {
-        RunResult r = RunTolvane({option}, sameUser);
-        EXPECT_EQ(r.out, "") << option;
-        EXPECT_EQ(r.err, "") << option;
-        EXPECT_EQ(r.exitCode, 0);
-    }
-    EXPECT_EQ(RunTolvane({"-v"}).out, "2.8\r\n");  // another runtime folder: not blocked
+    RunResult r = RunTolvane({"-v"}, sameUser);
+    EXPECT_EQ(r.out, "2.8\n");
+    EXPECT_EQ(r.exitCode, 0);
 
-    InstanceLock second;
-    EXPECT_FALSE(second.Acquire(ProductTitle()));
-    holder.Release();
-    EXPECT_TRUE(second.Acquire(ProductTitle()));
+    // Two conversions at once beside it both convert.
+    for (const char* name : {"one", "two"}) {
+        std::filesystem::create_directories(dir / name);
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(WriteImage(dir / name / (std::to_string(i) + ".png"), 300, 200));
+    }
+    auto second = std::async(std::launch::async, [&] { return RunTolvane({"-q", "-i", dir.str() + "two"}, sameUser); });
+    const RunResult first = RunTolvane({"-q", "-i", dir.str() + "one"}, sameUser);
+    const RunResult other = second.get();
+    for (const RunResult* run : {&first, &other}) {
+        EXPECT_EQ(run->exitCode, 0) << run->err;
+        EXPECT_EQ(run->err, "");
+    }
+    for (const char* name : {"one", "two"})
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::filesystem::exists(dir / name / (std::to_string(i) + ".bmp")));
+
+    // A second desktop still ends at once, and the lock stays with the first.
+    r = RunTolvane({}, sameUser);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(r.exitCode, 0);
+    InstanceLock another;
+    EXPECT_FALSE(another.Acquire(ProductTitle()));
+    desktop.Release();
+    EXPECT_TRUE(another.Acquire(ProductTitle()));
 }

@@ -50,7 +50,7 @@ TEST(DesktopModule, WithoutAUsableModuleWindowsFailClearlyAndTheConsoleStillWork
         }
         const RunResult version = RunTolvane({"-V"}, options);
         EXPECT_EQ(version.exitCode, 0);
-        EXPECT_EQ(version.out, "2.8\r\n");
+        EXPECT_EQ(version.out, "2.8\n");
     }
 }
 
@@ -72,7 +72,7 @@ TEST(OverlayModule, WithoutItFramesAndWatermarksFailClearlyAndPlainFilesStillCon
     std::vector<std::string> framed = convert;
     framed.push_back("--fr-solid-left=3");
     const RunResult result = RunTolvane(framed, options);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1);  // the one file failed
     EXPECT_EQ(result.err.rfind("tolvane: cannot start frames and watermarks: " +
                                    (program / TOLVANE_OVERLAY_MODULE_FILE).string(), 0), 0)
         << result.err;

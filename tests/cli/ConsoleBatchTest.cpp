@@ -56,11 +56,42 @@ struct PhotoFolder {
 TEST(ConsoleBatch, FolderToJpgKeepsSubfoldersAndPrintsTheSummary) {
     PhotoFolder f;
     RunResult r = RunTolvane({"-i", f.in, "-o", f.out, "-c", "jpg"});
-    EXPECT_EQ(r.out, CrLfLines(Join(Banner(), {"Preparing...", "Importing...", "Import complete, new files added: 3",
+    EXPECT_EQ(r.out, Lines(Join(Banner(), {"Preparing...", "Importing...", "Import complete, new files added: 3",
                                                "Converting...", "Conversion complete", "Files converted: 3 of 3"})));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(FilesBelow(f.out), (std::vector<std::string>{"a.jpg", "b.jpg", "sub/c.jpg"}));
     EXPECT_EQ(TypeOf(f.out + "sub/c.jpg"), FIF_JPEG);
+}
+
+TEST(ConsoleBatch, ExitStatusTellsTheOutcome) {
+    TempDir dir;
+    fs::create_directories(dir / "good");
+    fs::create_directories(dir / "mixed");
+    fs::create_directories(dir / "bad");
+    fs::create_directories(dir / "none");
+    WriteImage(dir / "good" / "a.png");
+    WriteImage(dir / "mixed" / "a.png");
+    WriteFile(dir / "mixed" / "b.png", "\x89PNG\r\n\x1A\nbroken");
+    WriteFile(dir / "bad" / "b.png", "\x89PNG\r\n\x1A\nbroken");
+    WriteImage(dir / "none" / "a.jpg", 8, 6, FIF_JPEG);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string lastLine;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"-i", dir.str() + "good"}, 0, "Files converted: 1 of 1"},
+             {{"-i", dir.str() + "none"}, 0, "No input file(s) found. Please, add valid file(s) and try again!"},
+             {{"-i", dir.str() + "mixed"}, 1, "Files converted: 1 of 2"},
+             {{"-i", dir.str() + "bad"}, 1, "Conversion stopped"},
+             {{"-i", dir.str() + "good", "-o", dir.str() + "missing"}, 2, "Preparing..."},
+             {{"-i"}, 2, ""},
+         }) {
+        RunResult r = RunTolvane(c.args);
+        EXPECT_EQ(r.exitCode, c.status) << c.args.back();
+        if (!c.lastLine.empty()) EXPECT_TRUE(r.out.ends_with("\n" + c.lastLine + "\n")) << r.out;
+        EXPECT_EQ(r.err.empty(), c.status != 2) << r.err;
+    }
 }
 
 TEST(ConsoleBatch, QuietRunPrintsNothingOnSuccess) {
@@ -84,9 +115,7 @@ TEST(ConsoleBatch, EachRefusalPrintsItsLineAndConvertsNothing) {
              {{"-i", f.dir.str() + "missing.png"}, "Error: Invalid input file"},
              {{"-i", f.dir.str() + "empty.png"}, "Error: Invalid input file"},
              {{"-i", f.dir.str() + "folder.with.dot"}, "Error: Invalid input file"},
-             {{"-i", "../photos"}, "Error: Incorrect input folder"},
              {{"-i", f.dir.str() + "no-such-folder"}, "Error: Invalid input folder"},
-             {{"-i", in, "-o", "../out"}, "Error: Incorrect output folder"},
              {{"-i", in, "-o", f.dir.str() + "no-such-folder"}, "Error: Invalid output folder"},
              {{"-i", in, "-c", "JPG"}, "Error: Invalid conversion type"},
              {{"-i", in, "-c", "jpeg"}, "Error: Invalid conversion type"},
@@ -113,14 +142,16 @@ TEST(ConsoleBatch, EachRefusalPrintsItsLineAndConvertsNothing) {
         if (std::find(args.begin(), args.end(), "-o") == args.end()) args.insert(args.end(), {"-o", f.out});
         args.push_back("-q");
         RunResult r = RunTolvane(args);
-        EXPECT_EQ(r.out, CrLfLines({c.error})) << args[1] << " " << args.back();
-        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, "") << args[1] << " " << args.back();
+        EXPECT_EQ(r.err, Lines({c.error})) << args[1] << " " << args.back();
+        EXPECT_EQ(r.exitCode, 2);
     }
     EXPECT_TRUE(FilesBelow(f.out).empty());
 
-    // Not quiet: the error follows the preparing line.
-    RunResult r = RunTolvane({"-i", "../photos"});
-    EXPECT_EQ(r.out, CrLfLines(Join(Banner(), {"Preparing...", "Error: Incorrect input folder"})));
+    // Not quiet: the banner and the preparing line stay on standard output.
+    RunResult r = RunTolvane({"-i", f.dir.str() + "no-such-folder"});
+    EXPECT_EQ(r.out, Lines(Join(Banner(), {"Preparing..."})));
+    EXPECT_EQ(r.err, Lines({"Error: Invalid input folder"}));
 }
 
 TEST(ConsoleBatch, LimitsThatAreAccepted) {
@@ -140,31 +171,39 @@ TEST(ConsoleBatch, LimitsThatAreAccepted) {
     }
 }
 
-TEST(ConsoleBatch, RelativeInputFolderIsTakenBesideTheProgram) {
+TEST(ConsoleBatch, RelativeFoldersAreTakenFromTheCurrentFolder) {
     TempDir program, elsewhere;
     fs::copy_file(TOLVANE_BINARY, program / "tolvane");
     fs::permissions(program / "tolvane", fs::perms::owner_all, fs::perm_options::add);
     fs::create_directories(program / "photos");
     WriteImage(program / "photos" / "beside-program.png");
-    fs::create_directories(elsewhere / "photos");
-    WriteImage(elsewhere / "photos" / "in-current-folder.png");
-    fs::create_directories(elsewhere / "out");
+    fs::create_directories(elsewhere / "work" / "photos");
+    WriteImage(elsewhere / "work" / "photos" / "in-current-folder.png");
+    fs::create_directories(elsewhere / "work" / "out");
+    fs::create_directories(elsewhere / "up");
 
     RunOptions options;
     options.binary = (program / "tolvane").string();
-    options.workingDir = elsewhere.str();
-    for (const char* input : {"photos", "./photos", "photos/"}) {
-        RunResult r = RunTolvane({"-q", "-i", input, "-o", elsewhere.str() + "out"}, options);
-        EXPECT_EQ(r.out, "") << input;
-        EXPECT_EQ(FilesBelow(elsewhere / "out"), (std::vector<std::string>{"beside-program.bmp"})) << input;
-        fs::remove(elsewhere / "out" / "beside-program.bmp");
+    options.workingDir = elsewhere.str() + "work";
+    struct Case {
+        std::vector<std::string> args;
+        fs::path written;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"-i", "photos", "-o", "out"}, elsewhere / "work" / "out" / "in-current-folder.bmp"},
+             {{"-i", "./photos/", "-o", "./out"}, elsewhere / "work" / "out" / "in-current-folder.bmp"},
+             {{"-i", "../work/photos", "-o", "../up"}, elsewhere / "up" / "in-current-folder.bmp"},
+             {{"-i", "photos", "-c", "tga"}, elsewhere / "work" / "photos" / "in-current-folder.tga"},
+         }) {
+        std::vector<std::string> args = c.args;
+        args.push_back("-q");
+        RunResult r = RunTolvane(args, options);
+        EXPECT_EQ(r.out + r.err, "") << c.args[1];
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_TRUE(fs::exists(c.written)) << c.args[1];
+        fs::remove(c.written);
     }
-    // The output folder is relative to the program too; without -o it is the input folder.
-    fs::create_directories(program / "converted");
-    EXPECT_EQ(RunTolvane({"-q", "-i", "photos", "-o", "converted"}, options).out, "");
-    EXPECT_TRUE(fs::exists(program / "converted" / "beside-program.bmp"));
-    EXPECT_EQ(RunTolvane({"-q", "-i", "photos", "-c", "tga"}, options).out, "");
-    EXPECT_TRUE(fs::exists(program / "photos" / "beside-program.tga"));
+    EXPECT_EQ(FilesBelow(program / "photos"), (std::vector<std::string>{"beside-program.png"}));
 }
 
 TEST(ConsoleBatch, FileAndListInputsWriteBesideTheirFiles) {
@@ -181,7 +220,7 @@ TEST(ConsoleBatch, FileAndListInputsWriteBesideTheirFiles) {
 
     WriteFile(dir / "sub" / "list.txt", "\xEF\xBB\xBF" + dir.str() + "sub/one.png\r\n" + dir.str() + "sub/more\r\n");
     RunResult r = RunTolvane({"-i", "sub/list.txt", "-c", "gif"}, options);
-    EXPECT_EQ(r.out, CrLfLines(Join(Banner(), {"Preparing...", "Importing...", "Import complete, new files added: 2",
+    EXPECT_EQ(r.out, Lines(Join(Banner(), {"Preparing...", "Importing...", "Import complete, new files added: 2",
                                                "Converting...", "Conversion complete", "Files converted: 2 of 2"})));
     // A list has no input folder, so its files keep no subfolders.
     EXPECT_EQ(TypeOf(dir / "sub" / "one.gif"), FIF_GIF);
@@ -189,7 +228,7 @@ TEST(ConsoleBatch, FileAndListInputsWriteBesideTheirFiles) {
 
     // A single file of another type is not an input.
     r = RunTolvane({"-i", "sub/photo.jpg"}, options);
-    EXPECT_EQ(r.out, CrLfLines(Join(Banner(), {"Preparing...", "Importing...", "Import complete, new files added: 0",
+    EXPECT_EQ(r.out, Lines(Join(Banner(), {"Preparing...", "Importing...", "Import complete, new files added: 0",
                                                "Conversion stopped",
                                                "No input file(s) found. Please, add valid file(s) and try again!"})));
 }
@@ -198,11 +237,11 @@ TEST(ConsoleBatch, FolderWithoutPngFiles) {
     TempDir dir;
     WriteImage(dir / "photo.jpg", 8, 6, FIF_JPEG);
     RunResult r = RunTolvane({"-i", dir.str()});
-    EXPECT_EQ(r.out, CrLfLines(Join(Banner(), {"Preparing...", "Importing...", "Import complete, new files added: 0",
+    EXPECT_EQ(r.out, Lines(Join(Banner(), {"Preparing...", "Importing...", "Import complete, new files added: 0",
                                                "Conversion stopped",
                                                "No input file(s) found. Please, add valid file(s) and try again!"})));
     r = RunTolvane({"-q", "-i", dir.str()});
-    EXPECT_EQ(r.out, CrLfLines({"Conversion stopped", "No input file(s) found. Please, add valid file(s) and try again!"}));
+    EXPECT_EQ(r.out, Lines({"Conversion stopped", "No input file(s) found. Please, add valid file(s) and try again!"}));
 }
 
 TEST(ConsoleBatch, QuietWithEveryFileFailingPrintsOnlyTheStop) {
@@ -210,7 +249,7 @@ TEST(ConsoleBatch, QuietWithEveryFileFailingPrintsOnlyTheStop) {
     WriteImage(dir / "really-a-jpeg.png", 8, 6, FIF_JPEG);
     WriteFile(dir / "truncated.png", "\x89PNG\r\n\x1A\n");
     RunResult r = RunTolvane({"-q", "-i", dir.str()});
-    EXPECT_EQ(r.out, CrLfLines({"Conversion stopped"}));
+    EXPECT_EQ(r.out, Lines({"Conversion stopped"}));
     EXPECT_EQ(FilesBelow(dir.path()), (std::vector<std::string>{"really-a-jpeg.png", "truncated.png"}));
 }
 
@@ -218,7 +257,7 @@ TEST(ConsoleBatch, DebugRunPrintsTheAccountAndEveryFile) {
     PhotoFolder f;
     WriteImage(f.in + "b.png", 9, 7, FIF_JPEG);  // a JPEG under a png name
     RunResult r = RunTolvane({"-d", "-i", f.in, "-o", f.out, "-c", "jpg"});
-    EXPECT_EQ(r.out, CrLfLines(Join(Banner(), {
+    EXPECT_EQ(r.out, Lines(Join(Banner(), {
                                                   "Preparing...",
                                                   "Input: " + f.in,
                                                   "Output: " + f.out,
@@ -254,7 +293,7 @@ TEST(ConsoleBatch, DebugRunPrintsTheAccountAndEveryFile) {
 
     // Quiet leaves out the progress lines, not the debug ones.
     r = RunTolvane({"-d", "-q", "-i", f.in + "a.png", "-o", f.out, "-c", "png"});
-    EXPECT_EQ(r.out, CrLfLines({"Input: " + f.in + "a.png", "Output: " + f.out, "Conversion: png", "PNG BPP: 0",
+    EXPECT_EQ(r.out, Lines({"Input: " + f.in + "a.png", "Output: " + f.out, "Conversion: png", "PNG BPP: 0",
                                 "PNG Compression: NONE", "PNG Interlaced: 0", "Flip Horizontal: 0", "Flip Vertical: 0",
                                 "Greyscale: 0", "Frame: NONE", "Watermark: NONE", "Filename Mask: %filename%.%ext%",
                                 "File Timestamp: CURRENT", "Keep Subfolders: 1", "Processing: " + f.in + "a.png",
@@ -273,7 +312,7 @@ TEST(ConsoleBatch, DebugLinesOfSwitchedOnFeatures) {
                               "--wm-image=" + f.dir.str() + "mark.png", "--wm-image-position=topleft",
                               "--wm-image-x-offset=4", "--wm-image-y-offset=-6", "--file-timestamp=custom",
                               "--file-timestamp-custom=1700000000", "--no-subfolders", "--filename-mask=%n%_x.%ext%"});
-    EXPECT_EQ(r.out, CrLfLines({
+    EXPECT_EQ(r.out, Lines({
                          "Input: " + f.in + "a.png",
                          "Output: " + f.out,
                          "Conversion: tiff",
@@ -329,7 +368,7 @@ TEST(ConsoleBatch, DebugLinesOfSwitchedOnFeatures) {
 TEST(ConsoleBatch, DebugLinesOfATextWatermark) {
     PhotoFolder f;
     RunResult r = RunTolvane({"-d", "-q", "-i", f.in + "a.png", "-o", f.out, "-c", "png", "--wm-text=Hi there"});
-    const std::string block = CrLfLines({
+    const std::string block = Lines({
         "Frame: NONE",
         "Watermark: TEXT",
         "Watermark text: Hi there",
@@ -353,7 +392,7 @@ TEST(ConsoleBatch, DebugLinesOfATextWatermark) {
         "Filename Mask: %filename%.%ext%",
     });
     EXPECT_NE(r.out.find(block), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("[OK] Saving As: " + f.out + "a.png\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[OK] Saving As: " + f.out + "a.png\n"), std::string::npos) << r.out;
 }
 
 TEST(ConsoleBatch, NonAsciiPathsEndToEnd) {
@@ -363,8 +402,8 @@ TEST(ConsoleBatch, NonAsciiPathsEndToEnd) {
     WriteImage(folder / "naïve ☃.png");
     WriteImage(folder / "ünter" / "ß.png");
     RunResult r = RunTolvane({"-q", "-d", "-i", folder.string(), "-c", "webp"});
-    EXPECT_NE(r.out.find("Processing: " + folder.string() + "/naïve ☃.png\r\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("[OK] Saving As: " + folder.string() + "/ünter/ß.webp\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Processing: " + folder.string() + "/naïve ☃.png\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[OK] Saving As: " + folder.string() + "/ünter/ß.webp\n"), std::string::npos) << r.out;
     EXPECT_EQ(TypeOf(folder / "naïve ☃.webp"), FIF_WEBP);
     EXPECT_EQ(TypeOf(folder / "ünter" / "ß.webp"), FIF_WEBP);
 }
@@ -376,7 +415,7 @@ TEST(ConsoleBatch, SecondFileCorruptKeepsTheNumbering) {
     WriteFile(dir / "in" / "2.png", "\x89PNG\r\n\x1A\nbroken");
     WriteImage(dir / "in" / "3.png");
     RunResult r = RunTolvane({"-i", dir.str() + "in", "-o", dir.str(), "--filename-mask=%n%.%ext%"});
-    EXPECT_NE(r.out.find("Files converted: 2 of 3\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Files converted: 2 of 3\n"), std::string::npos) << r.out;
     EXPECT_EQ(FilesBelow(dir.path()),
               (std::vector<std::string>{"00001.bmp", "00002.bmp", "in/1.png", "in/2.png", "in/3.png"}));
 }

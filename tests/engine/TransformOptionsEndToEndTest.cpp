@@ -151,8 +151,8 @@ TEST(TransformOptionsEndToEnd, DebugListsTransformAndAdjustmentLines) {
         options.push_back("--debug");
         const Converted out = Convert(options);
         // The lines follow one another, between the format lines and the frame line.
-        const std::string block = CrLfLines(c.lines);
-        const size_t at = out.run.out.find(CrLfLines({c.lines.front()}));
+        const std::string block = Lines(c.lines);
+        const size_t at = out.run.out.find(Lines({c.lines.front()}));
         ASSERT_NE(at, std::string::npos) << out.run.out;
         EXPECT_EQ(out.run.out.substr(at, block.size()), block) << out.run.out;
         EXPECT_EQ(out.run.out.compare(at + block.size(), 7, "Frame: "), 0) << out.run.out;

@@ -131,12 +131,13 @@ TEST_F(InstallTest, TheLinkConvertsTheInstalledSamplesBesideTheRealProgram) {
     TempDir out;
     RunOptions options;
     options.binary = Program();
-    // "samples" is relative, so it must be found beside the real program, not the link.
+    // Relative folders are found from the current folder, the installation's here.
+    options.workingDir = Prefix().string();
     const auto result = RunTolvane({"-i", "samples", "-o", out.str(), "-c", "jpg"}, options);
     const std::set<std::string> samples = FilesUnder(Prefix() / "samples", ".png");
     ASSERT_FALSE(samples.empty());
     EXPECT_NE(result.out.find("Files converted: " + std::to_string(samples.size()) + " of " +
-                              std::to_string(samples.size()) + "\r\n"),
+                              std::to_string(samples.size()) + "\n"),
               std::string::npos)
         << result.out;
     std::set<std::string> expected;

@@ -22,7 +22,9 @@ struct RunResult {
 };
 
 RunResult RunTolvane(const std::vector<std::string>& args, const RunOptions& options = {});
-// Joins lines with CR LF after each, as the program prints them.
+// Joins lines with LF after each, as the program prints them.
+std::string Lines(const std::vector<std::string>& lines);
+// Joins lines with CR LF after each, as files of the INI and list formats hold them.
 std::string CrLfLines(const std::vector<std::string>& lines);
 
 }  // namespace tolvane::test
