@@ -10,6 +10,7 @@
 #include "cli/KeywordTables.h"
 #include "cli/OptionTable.h"
 #include "engine/ConversionRun.h"
+#include "engine/OutputNaming.h"
 #include "engine/Watermark.h"
 #include "formats/FormatCatalogue.h"
 #include "inputs/InputGathering.h"
@@ -81,6 +82,10 @@ public:
         Debug("Watermark: " + ValueToWord(kWatermarkType, settings_.watermark.doWatermark));
         if (!Account(InGroups(settings_.watermark), CheckAfter::Section)) return kExitUsage;
         Account(InGroups(settings_.advanced), CheckAfter::Section);
+        if (NameLeavesFolder(settings_.advanced.filenameMask)) {
+            Refuse("Error: Invalid filename mask, it leads out of the output folder");
+            return kExitUsage;
+        }
         if (!PrepareRunChoices(c_.job.choices, settings_, run_)) {
             Refuse("Error: Invalid conversion type");
             return kExitUsage;
@@ -95,13 +100,18 @@ public:
             return kExitSuccess;
         }
         Progress(Message("General", "Converting"));
-        const int converted = Convert();
+        const ProgressSnapshot result = Convert();
+        const int converted = result.resultCount;
         if (converted > 0) {
             Progress(Message("Msg", "Conversion complete"));
             Progress(FillPlaceholders(Message("Msg", "Files converted"), Number(converted), Number(added)));
         } else {
             Always(Message("Msg", "Conversion is not complete"));
         }
+        if (result.refusedOutputs > 0)
+            Progress(FillPlaceholders(Message("Msg", "Outputs refused"), Number(result.refusedOutputs)));
+        if (result.replacedOutputs > 0)
+            Progress(FillPlaceholders(Message("Msg", "Outputs replaced"), Number(result.replacedOutputs)));
         return converted == added ? kExitSuccess : kExitSomeFailed;
     }
 
@@ -246,10 +256,10 @@ private:
         return AddInputFile(c_.inputs, inputPath_, run_.inputRoot) ? 1 : 0;
     }
 
-    int Convert() {
+    ProgressSnapshot Convert() {
         const ConversionWork work{settings_, run_, c_.inputs, c_.job, c_.progress, watermark_ ? &*watermark_ : nullptr, {}};
         RunWorkerAndWait(c_.progress, [&work] { RunConversion(work); });
-        return c_.progress.Snapshot().resultCount;
+        return c_.progress.Snapshot();
     }
 
     const ConsoleBatchContext& c_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/FileSignature.h"
@@ -83,8 +84,6 @@ struct FileSlot {
     PendingFile pending;
     bool written = false;
     bool finished = false;
-    // An earlier file's output was moved over this input after it was read.
-    bool inputReplaced = false;
     std::vector<std::string> lines;
 };
 
@@ -101,18 +100,16 @@ public:
           window_(workers == 1 ? 1 : std::max<size_t>(kMinCommitWindow, 8 * static_cast<size_t>(workers))),
           debug_(work.run.consoleMode && work.run.runMode == "DEBUG"),
           slots_(work.files.Size()) {
-        if (workers_ > 1) {
-            for (size_t i = 0; i < work.files.Size(); ++i) inputsByEntry_[entryKeys_.Of(work.files[i].path)].push_back(i);
-        }
+        for (size_t i = 0; i < work.files.Size(); ++i) lastInputAt_[entryKeys_.Of(work.files[i].path)] = i;
     }
 
-    int Execute() {
+    ConversionTally Execute() {
         lastCommit_ = NowMilliseconds();
         std::vector<std::thread> helpers;
         for (int i = 1; i < workers_; ++i) helpers.emplace_back([this] { Work(); });
         Work();
         for (std::thread& helper : helpers) helper.join();
-        return converted_;
+        return tally_;
     }
 
 private:
@@ -163,7 +160,7 @@ private:
             const size_t index = committed_;
             std::unique_ptr<FileSlot> slot = std::move(slots_[index]);
             lock.unlock();
-            const int64_t duration = Commit(index, std::move(slot), lock);
+            const int64_t duration = Commit(index, std::move(slot));
             lock.lock();
             lastDuration_ = duration;
             ++committed_;
@@ -194,34 +191,36 @@ private:
     }
 
     // Names the file with the counters as the files before it left them and
-    // moves it into place. Runs in set order, one file at a time, with the
-    // run's lock released (taken only to look at the files in flight).
-    // Returns the duration the next file publishes.
-    int64_t Commit(size_t index, std::unique_ptr<FileSlot> slot, std::unique_lock<std::mutex>& lock) {
-        if (slot->inputReplaced) {
-            slot = std::make_unique<FileSlot>();
-            Produce(index, *slot);
-        }
+    // moves it into place. Runs in set order, one file at a time, without the
+    // run's lock. Returns the duration the next file publishes.
+    int64_t Commit(size_t index, std::unique_ptr<FileSlot> slot) {
         ConversionJob& job = work_.job;
         bool converted = false;
+        std::string refusal;
         if (slot->written) {
-            slot->file.outputPath = BuildOutputPath(work_.settings.advanced, job, slot->file);
-            const std::vector<size_t>* laterInputs = LaterInputsAt(index, slot->file.outputPath);
-            if (laterInputs) {
-                // No file may start between the marking and the rename, or it
-                // would read the old picture unmarked.
-                lock.lock();
-                MarkStarted(*laterInputs, index);
-                converted = slot->pending.CommitTo(slot->file.outputPath);
-                lock.unlock();
+            const AdvancedSettings& advanced = work_.settings.advanced;
+            const std::string name = ExpandMask(advanced, job, slot->file);
+            slot->file.outputPath = OutputFolderOf(advanced, job, slot->file) + name;
+            const std::string entry = entryKeys_.Of(slot->file.outputPath);
+            if (NameLeavesFolder(name)) {
+                refusal = "the output name leads out of the output folder: " + name;
+            } else if (ReplacesLaterInput(index, entry)) {
+                // The input would be lost before its turn.
+                refusal = "the output would replace an input not yet converted: " + slot->file.outputPath;
+                ++tally_.refusedOutputs;
             } else {
                 converted = slot->pending.CommitTo(slot->file.outputPath);
+                if (converted && !outputEntries_.insert(entry).second) {
+                    ++tally_.replacedOutputs;
+                    ConsoleWriteError("Warning: " + slot->file.outputPath +
+                                        " replaces the output of an earlier file of this run");
+                }
             }
         }
         const int64_t now = NowMilliseconds();
         int64_t duration = 0;
         if (converted) {
-            ++converted_;
+            ++tally_.converted;
             job.counters.Advance();
             ApplyFileTimestamp(work_.settings.advanced, slot->file);
             // Time per file as the run delivers them, at least a second: the
@@ -230,6 +229,7 @@ private:
             if (debug_) slot->lines.push_back("[OK] Saving As: " + slot->file.outputPath);
         } else if (debug_) {
             slot->lines.push_back("[ERROR] Unable to convert the file!");
+            if (!refusal.empty()) slot->lines.push_back("Not written: " + refusal);
         }
         lastCommit_ = now;
         for (const std::string& line : slot->lines) Print(line);
@@ -237,22 +237,11 @@ private:
         return duration;
     }
 
-    // The inputs after `index` whose entry `target` names, which its rename
-    // replaces; null when there are none. The map and the folder cache are
-    // the committing worker's alone by now, so no lock is needed.
-    const std::vector<size_t>* LaterInputsAt(size_t index, const std::string& target) {
-        if (workers_ == 1) return nullptr;
-        const auto found = inputsByEntry_.find(entryKeys_.Of(target));
-        if (found == inputsByEntry_.end() || found->second.back() <= index) return nullptr;
-        return &found->second;
-    }
-
-    // Those of them already started read the picture about to be replaced.
-    // Under mutex_.
-    void MarkStarted(const std::vector<size_t>& inputs, size_t index) {
-        for (size_t later : inputs) {
-            if (later > index && later < next_) slots_[later]->inputReplaced = true;
-        }
+    // Whether an input after `index` is the entry `entry` names. The map and
+    // the folder cache are the committing worker's alone by now.
+    bool ReplacesLaterInput(size_t index, const std::string& entry) const {
+        const auto found = lastInputAt_.find(entry);
+        return found != lastInputAt_.end() && found->second > index;
     }
 
     void Print(std::string_view line) const {
@@ -264,8 +253,10 @@ private:
     const int workers_;
     const size_t window_;
     const bool debug_;
-    EntryKeys entryKeys_;  // used by the constructor, then by the committing worker
-    std::unordered_map<std::string, std::vector<size_t>> inputsByEntry_;
+    // Used by the constructor, then by the committing worker.
+    EntryKeys entryKeys_;
+    std::unordered_map<std::string, size_t> lastInputAt_;  // input entry -> its last index
+    std::unordered_set<std::string> outputEntries_;         // entries written by this run
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -278,7 +269,7 @@ private:
     int waiting_ = 0;           // workers waiting for room in the window
     int64_t lastDuration_ = 0;  // what the next file publishes
     // Only the committing worker's, like the job's file and counters.
-    int32_t converted_ = 0;
+    ConversionTally tally_;
     int64_t lastCommit_ = 0;
 };
 
@@ -293,9 +284,11 @@ int ConversionWorkers(const ConversionWork& work) {
 }
 
 void RunConversion(const ConversionWork& work) {
-    const int32_t converted = Run(work, ConversionWorkers(work)).Execute();
+    const ConversionTally tally = Run(work, ConversionWorkers(work)).Execute();
     std::lock_guard guard(work.progress.lock);
-    work.progress.resultCount = converted;
+    work.progress.resultCount = tally.converted;
+    work.progress.refusedOutputs = tally.refusedOutputs;
+    work.progress.replacedOutputs = tally.replacedOutputs;
 }
 
 }  // namespace tolvane

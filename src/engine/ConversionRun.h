@@ -40,18 +40,29 @@ inline constexpr int kMaxConversionWorkers = 256;
 // an input name that holds a token.
 int ConversionWorkers(const ConversionWork& work);
 
+struct ConversionTally {
+    int32_t converted = 0;
+    // Files not written because their output would have replaced an input
+    // of the run not yet converted.
+    int32_t refusedOutputs = 0;
+    // Outputs that replaced the output of an earlier file of the run.
+    int32_t replacedOutputs = 0;
+};
+
 // Worker procedure. Each file is rendered and written to a temporary file by
 // one of the workers; finished files are then named and moved into place
 // strictly in the order of the set, so %n% and %rnd%, collisions (the later
-// file wins) and file times come out as in a one-at-a-time run. A file whose
-// input an earlier output replaced after it was read is converted again.
+// file wins, with a warning on standard error) and file times come out as in
+// a one-at-a-time run. An output never replaces an input that comes later in
+// the set: that file fails instead and its reason follows its error line.
 //
 // A console debug run (`-d`) prints, for each file and as one block in set
 // order, "Processing: ", "File Format: " and then "[OK] Saving As: " or
 // "[ERROR] Unable to convert the file!". A failed file is skipped, never
 // fatal. `keepRunning` is read once before each file is started, so a stop
 // lets the files in progress finish and starts no new one. `index` counts the
-// files started. Afterwards `resultCount` holds the files converted.
+// files started. Afterwards `resultCount`, `refusedOutputs` and
+// `replacedOutputs` hold the tally.
 void RunConversion(const ConversionWork& work);
 
 }  // namespace tolvane

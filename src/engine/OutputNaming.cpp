@@ -142,6 +142,18 @@ std::string ExpandMask(const AdvancedSettings& advanced, const ConversionJob& jo
     return ExpandTokens(mask, job, file);
 }
 
+bool NameLeavesFolder(std::string_view name) {
+    if (name.starts_with('/')) return true;
+    size_t from = 0;
+    for (;;) {
+        const size_t slash = name.find('/', from);
+        if (name.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from) == "..")
+            return true;
+        if (slash == std::string_view::npos) return false;
+        from = slash + 1;
+    }
+}
+
 std::string OutputFolderOf(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file) {
     return advanced.keepSubfolders == 1 ? job.choices.outputFolder + file.subfolder : job.choices.outputFolder;
 }

@@ -31,6 +31,11 @@ std::string ExpandMask(const AdvancedSettings& advanced, const ConversionJob& jo
 // The folder outputs of `file` go to: the output folder, plus the file's
 // subfolder when subfolders are kept.
 std::string OutputFolderOf(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file);
+// True when a name made from the mask would leave the output folder: it
+// begins with '/' or one of its components is "..". Token values never hold
+// a '/', so the mask text alone decides; the expanded names are checked too,
+// as a guard.
+bool NameLeavesFolder(std::string_view name);
 std::string BuildOutputPath(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file);
 // "tolvane", the current date value as letters a-j, five random letters a-z,
 // then "." and the output extension, in the output file's folder.

@@ -27,12 +27,14 @@ void ProgressState::Reset() {
     index = 0;
     currentFile.clear();
     resultCount = 0;
+    refusedOutputs = 0;
+    replacedOutputs = 0;
     keepRunning = true;
 }
 
 ProgressSnapshot ProgressState::Snapshot() {
     std::lock_guard guard(lock);
-    return {index, currentFile, lastDuration, resultCount};
+    return {index, currentFile, lastDuration, resultCount, refusedOutputs, replacedOutputs};
 }
 
 void ProgressState::AddResults(int32_t count) {

@@ -33,6 +33,8 @@ struct ProgressSnapshot {
     std::string currentFile;
     int64_t lastDuration = 0;
     int32_t resultCount = 0;
+    int32_t refusedOutputs = 0;
+    int32_t replacedOutputs = 0;
 };
 
 struct ProgressState {
@@ -42,6 +44,8 @@ struct ProgressState {
     std::string currentFile;      // the item being worked on
     int64_t lastDuration = 0;     // milliseconds the previous file took
     int32_t resultCount = 0;      // files added or converted
+    int32_t refusedOutputs = 0;   // conversions whose output was not written
+    int32_t replacedOutputs = 0;  // outputs that replaced an earlier one of the run
     PauseGate pauseGate;
 
     // Ready for a new worker: index 0, no current file, no result, running.

@@ -4,6 +4,7 @@
 
 #include "engine/ConversionJob.h"
 #include "engine/ConversionRun.h"
+#include "engine/OutputNaming.h"
 #include "engine/Watermark.h"
 #include "formats/FormatCatalogue.h"
 #include "inputs/RecentFolders.h"
@@ -28,6 +29,8 @@ QString RefusalText(AppContext& app, WatermarkResources& watermarkResources, boo
     if (folder.empty()) return UiText(app, "Msg", "Empty output folder");
     folder = WithTrailingSlash(folder);
     if (StatPath(folder).kind != PathKind::Folder) return UiText(app, "Msg", "Invalid output folder", FromUtf8(folder));
+    if (NameLeavesFolder(settings.advanced.filenameMask))
+        return UiText(app, "Msg", "Invalid filename mask", FromUtf8(settings.advanced.filenameMask));
     if (settings.transform.doImageResize != 0 && settings.transform.imageWidth == 0)
         return UiText(app, "Msg", "Invalid width");
     if (settings.transform.doImageResize != 0 && settings.transform.imageHeight == 0)

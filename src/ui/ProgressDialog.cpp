@@ -90,6 +90,8 @@ void ConversionProgressDialog::showEvent(QShowEvent* event) {
         progress_.currentFile.clear();
         progress_.lastDuration = 0;
         progress_.resultCount = 0;
+        progress_.refusedOutputs = 0;
+        progress_.replacedOutputs = 0;
         progress_.keepRunning = true;
     }
     worker_ = std::thread([this] {
@@ -136,7 +138,14 @@ void ConversionProgressDialog::ShowEnded() {
         fileLabel_->setText(text);
     } else {
         const QString text = UiText(app, "Msg", "Conversion complete");
-        window_.SetStatus(text);
+        // Files refused to keep an input say so in the status bar, where the
+        // user looks after the dialog is gone.
+        QString status = text;
+        if (last.refusedOutputs > 0)
+            status += " - " + UiText(app, "Msg", "Outputs refused", QString::number(last.refusedOutputs));
+        if (last.replacedOutputs > 0)
+            status += " - " + UiText(app, "Msg", "Outputs replaced", QString::number(last.replacedOutputs));
+        window_.SetStatus(status);
         setWindowTitle(text + " " + count);
         fileLabel_->setText(
             UiText(app, "Msg", "Files converted", QString::number(last.resultCount), QString::number(total_)));

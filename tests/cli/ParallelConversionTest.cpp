@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -15,10 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What a run leaves behind: its standard output with the run's own folder
-// written as "<dir>/", and every file below the folder with its bytes.
+// What a run leaves behind: its standard output and error with the run's own
+// folder written as "<dir>/", and every file below the folder with its bytes.
 struct Outcome {
     std::string out;
+    std::string err;
     std::map<std::string, std::string> files;
 };
 
@@ -60,9 +63,7 @@ Outcome Convert(const std::vector<std::string>& options) {
     std::vector<std::string> args = {"-d", "-i", dir.str() + "list.txt", "-o", dir.str() + "out"};
     args.insert(args.end(), options.begin(), options.end());
     const RunResult r = RunTolvane(args);
-    // Nothing goes to standard error here but a sanitizer's report on the workers.
-    EXPECT_EQ(r.err, "");
-    Outcome outcome{Anonymised(r.out, dir.str()), {}};
+    Outcome outcome{Anonymised(r.out, dir.str()), Anonymised(r.err, dir.str()), {}};
     for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
         if (entry.is_regular_file() && entry.path().filename() != "list.txt")
             outcome.files[fs::relative(entry.path(), dir.path()).string()] = ReadFile(entry.path());
@@ -95,6 +96,8 @@ TEST(ParallelConversion, WritesWhatOneAtATimeWrites) {
         const Outcome sequential = Convert(one);
         const Outcome parallel = Convert(many);
         EXPECT_EQ(parallel.out, sequential.out);
+        // Collision warnings, and a sanitizer's report on the workers, show here.
+        EXPECT_EQ(parallel.err, sequential.err);
         EXPECT_NE(sequential.out.find("[ERROR] Unable to convert the file!"), std::string::npos);
         std::vector<std::string> names, parallelNames;
         for (const auto& [name, bytes] : sequential.files) names.push_back(name);
@@ -106,4 +109,53 @@ TEST(ParallelConversion, WritesWhatOneAtATimeWrites) {
             if (other != parallel.files.end()) EXPECT_TRUE(other->second == bytes) << name;
         }
     }
+}
+
+namespace {
+
+unsigned WidthOf(const fs::path& path) {
+    FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, path.string().c_str(), 0);
+    const unsigned width = bitmap ? FreeImage_GetWidth(bitmap) : 0;
+    if (bitmap) FreeImage_Unload(bitmap);
+    return width;
+}
+
+}  // namespace
+
+// 00000.png to 00005.png converted in place as %n%: the first output would
+// land on 00001.png before its turn, so the first file is refused and kept;
+// every other file replaces itself.
+TEST(ParallelConversion, AnOutputNeverReplacesALaterInput) {
+    for (const char* threads : {"--threads=1", "--threads=8"}) {
+        SCOPED_TRACE(threads);
+        TempDir dir;
+        for (int i = 0; i < 6; ++i) ASSERT_TRUE(WriteImage(dir / ("0000" + std::to_string(i) + ".png"), 10 + i, 4));
+        const std::string first = ReadFile(dir / "00000.png");
+        const RunResult r = RunTolvane({"-d", "-i", dir.str(), "-o", dir.str(), "-c", "png",
+                                        "--filename-mask=%n%.%ext%", threads});
+        const std::string refusal =
+            "[ERROR] Unable to convert the file!\nNot written: the output would replace an input not yet "
+            "converted: " + dir.str() + "00001.png\n";
+        EXPECT_NE(r.out.find(refusal), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Files converted: 5 of 6"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("would replace an input not yet converted: 1\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(ReadFile(dir / "00000.png") == first);
+        for (int i = 1; i < 6; ++i) EXPECT_EQ(WidthOf(dir / ("0000" + std::to_string(i) + ".png")), 10u + i) << i;
+    }
+}
+
+// Two inputs of one name into one folder: the later wins, and says so.
+TEST(ParallelConversion, AnOutputReplacingAnEarlierOutputIsReported) {
+    TempDir dir;
+    fs::create_directories(dir / "in" / "a");
+    fs::create_directories(dir / "in" / "b");
+    fs::create_directories(dir / "out");
+    ASSERT_TRUE(WriteImage(dir / "in" / "a" / "x.png", 11, 4));
+    ASSERT_TRUE(WriteImage(dir / "in" / "b" / "x.png", 12, 4));
+    const RunResult r = RunTolvane({"-i", dir.str() + "in", "-o", dir.str() + "out", "-c", "png", "--no-subfolders"});
+    EXPECT_NE(r.out.find("Files converted: 2 of 2"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("earlier file of this run: 1\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "Warning: " + dir.str() + "out/x.png replaces the output of an earlier file of this run\n");
+    EXPECT_EQ(WidthOf(dir / "out" / "x.png"), 12u);
 }

@@ -119,6 +119,13 @@ TEST(OutputNaming, PathsAndTemporaryNames) {
                                  std::regex("/out/tolvane[a-j]{10}[a-z]{5}\\.dds")));
 }
 
+TEST(OutputNaming, NamesThatLeaveTheFolder) {
+    for (const char* leaves : {"/tmp/x", "..", "../x", "a/../../x", "a/..", "sub//../../x"})
+        EXPECT_TRUE(NameLeavesFolder(leaves)) << leaves;
+    for (const char* stays : {"x.png", "...", "..x", "x..", "a/..b/c", "sub/x", ".hidden", ""})
+        EXPECT_FALSE(NameLeavesFolder(stays)) << stays;
+}
+
 TEST(OutputNaming, SubfoldersAreCreatedOnlyWhenKept) {
     TempDir dir;
     Naming naming("/in/a/b/x.png", "png", "");

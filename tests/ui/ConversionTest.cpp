@@ -52,6 +52,14 @@ TEST_F(ConversionTest, EveryRefusalShowsItsWarningAndStatus) {
          "The following output folder is invalid or doesn't exist:\r\n" + temp.str() +
              "nowhere/\r\n\r\nPlease, correct the output path and try again!",
          "Conversion stopped"},
+        {"mask leading out of the output folder",
+         [](ConversionTest& t, AppContext& app) {
+             t.window->OfferFile(t.MakePng("a.png"));
+             app.settings.advanced.filenameMask = "../%filename%.%ext%";
+         },
+         "The filename mask leads out of the output folder:\r\n../%filename%.%ext%\r\n\r\nPlease, correct the mask "
+         "and try again!",
+         "Conversion stopped"},
         {"resize width 0",
          [](ConversionTest& t, AppContext& app) {
              t.window->OfferFile(t.MakePng("a.png"));
