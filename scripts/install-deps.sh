@@ -14,6 +14,7 @@ packages=(
   libgtest-dev
   desktop-file-utils
   xvfb
+  imagemagick
   libsixel-examples
 )
 

@@ -27,6 +27,10 @@ bool WriteWithDevil(FIBITMAP* bitmap, int devilType, PendingFile& pending);
 // index any pixel uses. `flags` may ask for RLE8.
 bool WriteBmpWithColourTable(FIBITMAP* bitmap, int flags, FILE* stream);
 
+// A run-length BMP: RLE8 at 8 bits, RLE4 at 4 bits. Other depths have no
+// runs in the format and fail.
+bool WriteRunLengthBmp(FIBITMAP* bitmap, FILE* stream);
+
 // An icon of one image of any size from 1 to 256 pixels a side, at the
 // bitmap's depth (1, 4, 8, 16 as 5-5-5, 24 or 32), with its 1-bit mask.
 bool WriteIcon(FIBITMAP* bitmap, FILE* stream);

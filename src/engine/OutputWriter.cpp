@@ -16,10 +16,11 @@ bool IsGreyPalette(FIBITMAP* bitmap) {
     return true;
 }
 
-// FreeImage's icon writer takes only square icons of 16 to 256 pixels.
+// FreeImage's icon writer takes only square icons of 16 to 256 pixels, and
+// its 16-bit icons announce colour masks they do not hold.
 bool FreeImageWritesIcon(FIBITMAP* bitmap) {
     const unsigned width = FreeImage_GetWidth(bitmap);
-    return width == FreeImage_GetHeight(bitmap) && width >= 16 && width <= 256;
+    return width == FreeImage_GetHeight(bitmap) && width >= 16 && width <= 256 && FreeImage_GetBPP(bitmap) != 16;
 }
 
 // A palette image in the form a grey-or-colour format can hold: FreeImage's
@@ -58,6 +59,7 @@ bool WriteOutputImage(FIBITMAP* bitmap, const RunChoices& choices, const OutputS
         return WriteWithDevil(bitmap, choices.formatCode, pending);
     if (extension == "bmp" && FreeImage_GetBPP(bitmap) == 8 && output.bmpColorTable == 1)
         return WriteBmpWithColourTable(bitmap, choices.saveFlags, stream);
+    if (extension == "bmp" && (choices.saveFlags & BMP_SAVE_RLE)) return WriteRunLengthBmp(bitmap, stream);
     if (extension == "jxr") return WriteJxr(bitmap, stream);
     if (extension == "ico" && !FreeImageWritesIcon(bitmap)) return WriteIcon(bitmap, stream);
     if (extension == "pbm") {

@@ -1,0 +1,121 @@
+// Outputs whose faults a library's own reader would not show, read back with
+// ImageMagick.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "engine/ImageFixtures.h"
+#include "support/Magick.h"
+#include "support/TempDir.h"
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+uint32_t Little32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+// Largest channel difference between two RGBA dumps of the same size; 256
+// when the sizes differ.
+int LargestRgbaDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool withAlpha) {
+    if (a.empty() || a.size() != b.size()) return 256;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!withAlpha && i % 4 == 3) continue;
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    }
+    return largest;
+}
+
+std::string Convert(const std::string& input, const std::string& folder, const char* extension, int bpp,
+                    void (*adjust)(OutputSettings&) = nullptr) {
+    Conversion conversion(input, folder, extension, bpp);
+    if (adjust) {
+        adjust(conversion.settings.output);
+        conversion.Prepare();
+    }
+    return conversion.Convert() ? conversion.file.outputPath : std::string();
+}
+
+}  // namespace
+
+// Run-length BMPs (RLE8 at 8 bits, RLE4 at 4) carry the sizes of the file
+// they really are and show the same pixels as the uncompressed ones.
+TEST(IndependentReadBack, RunLengthBmpsHoldTheRealSizesAndPixels) {
+    SKIP_WITHOUT_IMAGEMAGICK();
+    TempDir dir;
+    const std::string input = (dir / "in.png").string();
+    // Flat areas, a ramp and noise, so every kind of run occurs.
+    ASSERT_TRUE(SavePng(MakeFixture(Fixture::Rgb24, 121, 90), input));
+    for (const int bpp : {8, 4}) {
+        SCOPED_TRACE(bpp);
+        TempDir plainDir, packedDir;
+        const std::string plain = Convert(input, plainDir.str(), "bmp", bpp);
+        const std::string packed =
+            Convert(input, packedDir.str(), "bmp", bpp, [](OutputSettings& o) { o.bmpCompression = 1; });
+        ASSERT_FALSE(plain.empty());
+        ASSERT_FALSE(packed.empty());
+        const std::string bytes = ReadFile(packed);
+        ASSERT_GT(bytes.size(), 54u);
+        EXPECT_EQ(Little32(bytes, 2), bytes.size());                               // file size
+        EXPECT_EQ(Little32(bytes, 14 + 16), bpp == 8 ? 1u : 2u);                   // RLE8, RLE4
+        EXPECT_EQ(Little32(bytes, 14 + 20), bytes.size() - Little32(bytes, 10));  // image size
+        EXPECT_LT(bytes.size(), ReadFile(plain).size() * 2);
+        const Identified identified = Identify(packed, "%w %h");
+        EXPECT_TRUE(identified.ok) << identified.err;
+        EXPECT_EQ(identified.text, "121 90");
+        EXPECT_EQ(LargestRgbaDifference(MagickRgba(plain), MagickRgba(packed), true), 0);
+    }
+}
+
+// The one bitmap of a one-image icon as a BMP file of its own, so that a
+// reader's BMP decoder judges the header and pixels the icon holds (one
+// reader here takes 16-bit icon pixels for palette indices). Empty when the
+// icon's directory does not describe the bytes that follow it.
+std::string IconBitmapAsBmp(const std::string& icon) {
+    if (icon.size() < 22 + 40 || Little32(icon, 0) != 0x10000 || (Little32(icon, 4) & 0xFFFF) != 1) return {};
+    const uint32_t size = Little32(icon, 6 + 8);
+    const uint32_t offset = Little32(icon, 6 + 12);
+    if (offset != 22 || size_t(offset) + size != icon.size()) return {};
+    std::string dib = icon.substr(offset);
+    const uint32_t height = Little32(dib, 8) / 2;  // colour data and mask
+    const uint32_t bpp = Little32(dib, 14) & 0xFFFF;
+    const uint32_t compression = Little32(dib, 16);
+    const uint32_t colours = bpp <= 8 ? (Little32(dib, 32) ? Little32(dib, 32) : 1u << bpp) : 0;
+    std::memcpy(&dib[8], &height, 4);
+    std::string bmp = "BM";
+    const uint32_t header[3] = {uint32_t(14 + dib.size()), 0,
+                                14 + 40 + (compression == 3 ? 12 : 0) + 4 * colours};
+    bmp.append(reinterpret_cast<const char*>(header), sizeof header);
+    return bmp + dib;
+}
+
+// 16-bit icons, of square pictures and of pictures shrunk to the icon limit
+// alike, hold the 5-5-5 pixels their header announces.
+TEST(IndependentReadBack, SixteenBitIconsOfEverySizeHoldTheirPixels) {
+    SKIP_WITHOUT_IMAGEMAGICK();
+    struct Case { int width, height, side; };
+    for (const Case c : {Case{256, 256, 128}, Case{64, 64, 64}, Case{48, 20, 48}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        TempDir dir;
+        const std::string input = (dir / "in.png").string();
+        ASSERT_TRUE(SavePng(MakeFixture(Fixture::Rgb24, c.width, c.height), input));
+        const std::string icon = Convert(input, dir.str(), "ico", 16);
+        ASSERT_FALSE(icon.empty());
+        const std::string bmp = (dir / "icon-bitmap.bmp").string();
+        WriteFile(bmp, IconBitmapAsBmp(ReadFile(icon)));
+        const Identified identified = Identify(bmp, "%w %h");
+        EXPECT_TRUE(identified.ok) << identified.err;
+        const int height = c.width == c.side ? c.height : c.side;
+        EXPECT_EQ(identified.text, std::to_string(c.side) + " " + std::to_string(height));
+        if (c.width != c.side) continue;  // shrunk: the size is what matters
+        // The input as ImageMagick sees it, against the icon's 5 bits a channel.
+        EXPECT_LE(LargestRgbaDifference(MagickRgba(input), MagickRgba(bmp), false), 8);
+    }
+}
