@@ -31,6 +31,10 @@ bool WriteBmpWithColourTable(FIBITMAP* bitmap, int flags, FILE* stream);
 // runs in the format and fail.
 bool WriteRunLengthBmp(FIBITMAP* bitmap, FILE* stream);
 
+// A 32-bit bitmap as an RGBA PNG even when every pixel is opaque (FreeImage's
+// writer then drops the alpha channel). `flags` are FreeImage's PNG flags.
+bool WriteRgbaPng(FIBITMAP* bitmap, int flags, FILE* stream);
+
 // An icon of one image of any size from 1 to 256 pixels a side, at the
 // bitmap's depth (1, 4, 8, 16 as 5-5-5, 24 or 32), with its 1-bit mask.
 bool WriteIcon(FIBITMAP* bitmap, FILE* stream);

@@ -61,6 +61,11 @@ bool WriteOutputImage(FIBITMAP* bitmap, const RunChoices& choices, const OutputS
         return WriteBmpWithColourTable(bitmap, choices.saveFlags, stream);
     if (extension == "bmp" && (choices.saveFlags & BMP_SAVE_RLE)) return WriteRunLengthBmp(bitmap, stream);
     if (extension == "jxr") return WriteJxr(bitmap, stream);
+    // An explicit 32 bits promises an alpha channel; an automatic choice
+    // leaves an opaque picture without one.
+    if (extension == "png" && !choices.automaticDepth && FreeImage_GetBPP(bitmap) == 32 &&
+        FreeImage_GetColorType(bitmap) != FIC_RGBALPHA)
+        return WriteRgbaPng(bitmap, choices.saveFlags, stream);
     if (extension == "ico" && !FreeImageWritesIcon(bitmap)) return WriteIcon(bitmap, stream);
     if (extension == "pbm") {
         Bitmap swapped = WithBlackAsOne(bitmap);

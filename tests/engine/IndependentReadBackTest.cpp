@@ -119,3 +119,23 @@ TEST(IndependentReadBack, SixteenBitIconsOfEverySizeHoldTheirPixels) {
         EXPECT_LE(LargestRgbaDifference(MagickRgba(input), MagickRgba(bmp), false), 8);
     }
 }
+
+// An explicit 32 bits gives an RGBA file even when the picture is opaque.
+TEST(IndependentReadBack, ExplicitThirtyTwoBitsKeepAnAlphaChannel) {
+    SKIP_WITHOUT_IMAGEMAGICK();
+    struct Case { const char* extension; int bpp; const char* alpha; };
+    for (const Case c : {Case{"png", 32, "True"}, Case{"png", 0, "False"}}) {
+        SCOPED_TRACE(std::string(c.extension) + " at " + std::to_string(c.bpp));
+        TempDir dir;
+        const std::string input = (dir / "in.png").string();
+        ASSERT_TRUE(SavePng(MakeFixture(Fixture::Rgb24), input));
+        const std::string output = Convert(input, dir.str(), c.extension, c.bpp);
+        ASSERT_FALSE(output.empty());
+        const Identified identified = Identify(output, "%A");
+        EXPECT_TRUE(identified.ok) << identified.err;
+        EXPECT_EQ(identified.text, c.alpha);
+        const std::vector<uint8_t> pixels = MagickRgba(output);
+        ASSERT_FALSE(pixels.empty());
+        for (size_t i = 3; i < pixels.size(); i += 4) ASSERT_EQ(pixels[i], 255);
+    }
+}
