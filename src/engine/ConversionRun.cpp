@@ -18,6 +18,7 @@
 #include "engine/ImagePipeline.h"
 #include "engine/OutputNaming.h"
 #include "platform/Console.h"
+#include "platform/FileSystem.h"
 #include "platform/PendingFile.h"
 
 namespace tolvane {
@@ -35,21 +36,24 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view lowerToken) {
                        [&](char a, char b) { return fold(a) == b; }) != text.end();
 }
 
-// The watermark text is expanded while a file is rendered, before the files
-// ahead of it have moved the counters, so a text that can reach them pins
-// the run to one file at a time. Input names reach the text through the
-// %filename% tokens and are expanded again by the tokens after them.
-bool WatermarkReadsCounters(const ConversionWork& work) {
-    const WatermarkSettings& watermark = work.settings.watermark;
-    if (watermark.doWatermark != 1) return false;
-    const auto readsCounters = [](std::string_view text) {
+// Whether expanding `text` reads the run's counters, which only the files
+// ahead have moved. Input names reach the text through the %filename%
+// tokens and are expanded again by the tokens after them.
+bool ReadsCounters(const ConversionWork& work, std::string_view text) {
+    const auto direct = [](std::string_view text) {
         return ContainsIgnoringCase(text, "%n%") || ContainsIgnoringCase(text, "%rnd%");
     };
-    if (readsCounters(watermark.text)) return true;
-    if (!ContainsIgnoringCase(watermark.text, "%filename")) return false;
+    if (direct(text)) return true;
+    if (!ContainsIgnoringCase(text, "%filename")) return false;
     return std::any_of(work.files.begin(), work.files.end(), [&](const InputFile& file) {
-        return readsCounters(std::filesystem::path(file.path).filename().string());
+        return direct(std::filesystem::path(file.path).filename().string());
     });
+}
+
+// The watermark text is expanded while a file is rendered, so a text that
+// reads the counters pins the run to one file at a time.
+bool WatermarkReadsCounters(const ConversionWork& work) {
+    return work.settings.watermark.doWatermark == 1 && ReadsCounters(work, work.settings.watermark.text);
 }
 
 // The directory entry a path names: its folder resolved, its name as given.
@@ -99,6 +103,7 @@ public:
           // large picture.
           window_(workers == 1 ? 1 : std::max<size_t>(kMinCommitWindow, 8 * static_cast<size_t>(workers))),
           debug_(work.run.consoleMode && work.run.runMode == "DEBUG"),
+          namedEarly_(!ReadsCounters(work, work.settings.advanced.filenameMask)),
           slots_(work.files.Size()) {
         for (size_t i = 0; i < work.files.Size(); ++i) lastInputAt_[entryKeys_.Of(work.files[i].path)] = i;
     }
@@ -188,6 +193,11 @@ private:
         }
         const Bitmap bitmap = RenderImage(settings, work_.job, slot.file, work_.watermark);
         slot.written = bitmap && WriteTemporaryOutput(bitmap.get(), settings, work_.job, slot.file, slot.pending);
+        // A file that will replace one goes to the disk first. Done here, the
+        // workers wait for the disk side by side rather than one by one in
+        // the commit.
+        if (slot.written && namedEarly_ && StatPath(BuildOutputPath(settings.advanced, work_.job, slot.file)).kind == PathKind::File)
+            slot.pending.Sync();
     }
 
     // Names the file with the counters as the files before it left them and
@@ -253,6 +263,7 @@ private:
     const int workers_;
     const size_t window_;
     const bool debug_;
+    const bool namedEarly_;  // a worker may name its file: the mask reads no counter
     // Used by the constructor, then by the committing worker.
     EntryKeys entryKeys_;
     std::unordered_map<std::string, size_t> lastInputAt_;  // input entry -> its last index

@@ -12,14 +12,15 @@ namespace tolvane {
 
 namespace {
 constexpr int kCreateAttempts = 100;
-}
+}  // namespace
 
 PendingFile::~PendingFile() { Discard(); }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : stream_(std::exchange(other.stream_, nullptr)),
       path_(std::exchange(other.path_, {})),
-      failed_(std::exchange(other.failed_, false)) {}
+      failed_(std::exchange(other.failed_, false)),
+      synced_(std::exchange(other.synced_, false)) {}
 
 PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     if (this != &other) {
@@ -27,6 +28,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
         stream_ = std::exchange(other.stream_, nullptr);
         path_ = std::exchange(other.path_, {});
         failed_ = std::exchange(other.failed_, false);
+        synced_ = std::exchange(other.synced_, false);
     }
     return *this;
 }
@@ -82,12 +84,22 @@ bool PendingFile::CommitTo(const std::string& target) {
     struct stat existing{};
     if ((::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
          ::chmod(path_.c_str(), existing.st_mode & 07777) != 0) ||
-        ::rename(path_.c_str(), target.c_str()) != 0) {
+        !Sync() || ::rename(path_.c_str(), target.c_str()) != 0) {
         Discard();
         return false;
     }
     path_.clear();
     return true;
+}
+
+bool PendingFile::Sync() {
+    if (synced_) return true;
+    if (path_.empty() || (stream_ && std::fflush(stream_) != 0)) return false;
+    const int fd = stream_ ? ::fileno(stream_) : ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    synced_ = ::fsync(fd) == 0;
+    if (!stream_) ::close(fd);
+    return synced_;
 }
 
 void PendingFile::Discard() {
@@ -100,6 +112,7 @@ void PendingFile::Discard() {
         path_.clear();
     }
     failed_ = false;
+    synced_ = false;
 }
 
 bool WriteFileReplacing(const std::string& target, std::string_view bytes,

@@ -32,9 +32,15 @@ public:
     // Flushes and closes the file; false when anything written was lost.
     bool Close();
     // Closes the file if still open and renames it over `target`, which keeps
-    // its permissions. On failure the temporary file is removed and `target`
-    // is left as it was.
+    // its permissions; the file reaches the disk before it replaces one
+    // (not every file system orders the data before the rename, and a power
+    // cut between them would leave an empty file where the old one was). On
+    // failure the temporary file is removed and `target` is left as it was.
     bool CommitTo(const std::string& target);
+    // Puts what was written on the disk, once. CommitTo does it before it
+    // replaces a file; a caller that expects a replacement may do it earlier,
+    // off the path that commits.
+    bool Sync();
     // Removes the temporary file.
     void Discard();
 
@@ -42,6 +48,7 @@ private:
     FILE* stream_ = nullptr;
     std::string path_;
     bool failed_ = false;
+    bool synced_ = false;
 };
 
 // Writes `bytes` to `target` through a pending file named by `makePath`.
