@@ -37,8 +37,10 @@ int FuzzCommandLine(const uint8_t* data, size_t size) {
     run.programFolder = scratch.path();
     const ParseResult result = ParseCommandLine(settings, run, params);
     FUZZ_CHECK(chdir(previous) == 0);
-    FUZZ_CHECK(result.error.empty() || result.error == kIncorrectParameters ||
-               result.error == kInvalidProfile);
+    const std::string& error = result.error;
+    FUZZ_CHECK(error.empty() || error == kIncorrectParameters || error == kInvalidProfile ||
+               error.starts_with("Unknown option ") || error.starts_with("Unexpected parameter ") ||
+               (error.starts_with("Invalid ") && error.ends_with(" value")));
     return 0;
 }
 

@@ -29,7 +29,8 @@ int FuzzSettings(const uint8_t* data, size_t size) {
     const std::string path = scratch.Write("profile.ini", bytes);
     ConversionSettings fromProfile;
     fromProfile.SetDefaults(DefaultsVariant::Console);
-    FUZZ_CHECK(LoadProfile(path, fromProfile));
+    std::vector<std::string> warnings;
+    FUZZ_CHECK(LoadProfile(path, fromProfile, warnings));
     return 0;
 }
 

@@ -1,5 +1,8 @@
 #include "cli/CommandLineParser.h"
 
+#include <optional>
+#include <vector>
+
 #include "cli/OptionTable.h"
 #include "cli/Profile.h"
 #include "settings/NumberText.h"
@@ -15,6 +18,27 @@ std::string* RunText(RunState& run, RunTarget target) {
     case RunTarget::Conversion: return &run.conversion;
     default: return nullptr;
     }
+}
+
+// The help and version options were answered before parsing began.
+bool IsInformationOption(std::string_view name) {
+    return name == "-H" || name == "-?" || name == "--HELP" || name == "-V" || name == "--VERSION";
+}
+
+// "Unknown option --jpg-qualty (did you mean --jpg-quality?)".
+std::string UnknownOptionText(const Parameters& params, size_t i) {
+    std::string typed = params[i];
+    typed.erase(0, typed.find_first_not_of(' '));
+    typed.erase(typed.find_last_not_of(' ') + 1);
+    if (typed.starts_with("--")) typed = typed.substr(0, typed.find('='));
+    if (!typed.starts_with('-')) return "Unexpected parameter " + typed;
+    std::vector<std::string_view> names = {"--HELP", "--VERSION"};
+    for (const OptionSpec& option : OptionTable()) names.push_back(option.name);
+    std::string text = "Unknown option " + typed;
+    // "-jpg-quality=5" is a long option with one hyphen too few.
+    const std::string_view close = ClosestName(typed.substr(0, typed.find('=')), names);
+    if (!close.empty()) text += " (did you mean " + LowerAscii(close) + "?)";
+    return text;
 }
 
 // Answers the error text of one option, or the empty text. `i` moves past a
@@ -42,13 +66,15 @@ std::string ApplyParameter(const OptionSpec& option, const std::string& name, co
         // a single "-" is allowed for negative numbers.
         const std::string value = OptionValue(params, i);
         if (value.empty() || value.starts_with("--")) return kIncorrectParameters;
-        if (option.kind == OptionKind::Profile) return LoadProfile(value, settings) ? std::string() : kInvalidProfile;
+        if (option.kind == OptionKind::Profile)
+            return LoadProfile(value, settings, result.warnings) ? std::string() : kInvalidProfile;
         if (option.run == RunTarget::Threads) {
-            run.conversionThreads = ReadWholeNumber(value);
+            const std::optional<int32_t> threads = ParseWholeNumber(value);
+            if (!threads) return InvalidValueText(option.name);
+            run.conversionThreads = *threads;
             return {};
         }
-        ApplyOptionValue(option, value, settings);
-        return {};
+        return ApplyOptionValue(option, value, settings) ? std::string() : InvalidValueText(option.name);
     }
     }
 }
@@ -59,9 +85,10 @@ ParseResult ParseCommandLine(ConversionSettings& settings, RunState& run, const 
     ParseResult result;
     for (size_t i = 0; i < params.size(); ++i) {
         const std::string name = OptionName(params, i);
+        if (IsInformationOption(name)) continue;
         const OptionSpec* option = FindOption(name);
-        if (option == nullptr) continue;
-        result.error = ApplyParameter(*option, name, params, i, settings, run, result);
+        result.error = option ? ApplyParameter(*option, name, params, i, settings, run, result)
+                              : UnknownOptionText(params, i);
         if (!result.error.empty()) break;
     }
     return result;

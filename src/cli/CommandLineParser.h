@@ -20,8 +20,10 @@ struct ParseResult {
 };
 
 // Applies every parameter, in order, to the settings and the run state; a
-// profile applies its options where it stands. Unknown words are ignored; the
-// first error ends the loop.
+// profile applies its options where it stands. The first error ends the
+// loop: an unknown option or stray word, a missing value, a value its option
+// cannot take, an unreadable profile. Help and version are passed over:
+// they are answered before parsing.
 ParseResult ParseCommandLine(ConversionSettings& settings, RunState& run, const Parameters& params);
 
 }  // namespace tolvane

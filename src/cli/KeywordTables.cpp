@@ -41,11 +41,12 @@ constexpr Keyword kPositionWords[] = {
     {"MIDDLERIGHT", 5}, {"BOTTOMLEFT", 6}, {"BOTTOMCENTER", 7}, {"BOTTOMRIGHT", 8}};
 constexpr Keyword kSize[] = {{"FIXED", 0}};
 constexpr Keyword kTimestamp[] = {{"CURRENT", 0}, {"ORIGINAL", 1}, {"CUSTOM", 2}};
+constexpr Keyword kSkipping[] = {{"NO", 0}, {"YES", 1}, {"OLDER", 2}};
 
 constexpr std::span<const Keyword> kTables[] = {
     kDds, kRaw, kFrames, kTone, kCompressionWords, kTable, kMode, kChroma, kJpegSave,
     kRotation, kUnit, kResize, kFilter, kDither, kFrameTypeWords, kWatermarkTypeWords, kStyle,
-    kEffect, kAlign, kBoundaryWords, kPositionWords, kSize, kTimestamp};
+    kEffect, kAlign, kBoundaryWords, kPositionWords, kSize, kTimestamp, kSkipping};
 
 // One compression code stands for different words per format.
 constexpr Keyword kBmpTgaCompression[] = {{"NONE", 0}, {"RLE", 1}};
@@ -77,12 +78,14 @@ bool EqualsUpper(std::string_view word, std::string_view upperWord) {
 
 }  // namespace
 
-int WordToValue(int table, std::string_view word) {
-    if (!IsTable(table) || table == kFrameType || table == kWatermarkType) return 0;
+std::optional<int> FindWord(int table, std::string_view word) {
+    if (!IsTable(table) || table == kFrameType || table == kWatermarkType) return std::nullopt;
     for (const Keyword& entry : kTables[table])
         if (EqualsUpper(word, entry.word)) return entry.code;
-    return 0;
+    return std::nullopt;
 }
+
+int WordToValue(int table, std::string_view word) { return FindWord(table, word).value_or(0); }
 
 std::string ValueToWord(int table, int code, std::string_view extension) {
     if (!IsTable(table)) return {};

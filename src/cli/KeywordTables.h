@@ -3,6 +3,7 @@
 // in the console's debug lines. Unknown words read as 0; codes without a word
 // print as the empty text.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,12 @@ enum KeywordTable : int {
     kPosition = 20,
     kWatermarkSize = 21,
     kFileTimestamp = 22,
+    kSkipExisting = 23,
 };
 
 int WordToValue(int table, std::string_view word);
+// The code of a word of the table; nothing when the table has no such word.
+std::optional<int> FindWord(int table, std::string_view word);
 // `extension` picks the compression words of one output format (table 4 only).
 std::string ValueToWord(int table, int code, std::string_view extension = {});
 

@@ -1,5 +1,10 @@
 #include "cli/OptionTable.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "cli/KeywordTables.h"
 #include "settings/NumberText.h"
 
@@ -218,6 +223,20 @@ constexpr OptionSpec kOptions[] = {
 };
 #undef S
 
+// Insertions, deletions, substitutions and swaps of neighbours.
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -241,16 +260,59 @@ const OptionSpec* FindProfileKey(std::string_view upperKey) {
     return nullptr;
 }
 
-void ApplyOptionValue(const OptionSpec& option, std::string_view value, ConversionSettings& settings) {
+bool ApplyOptionValue(const OptionSpec& option, std::string_view value, ConversionSettings& settings) {
     switch (option.kind) {
-    case OptionKind::WholeNumber: option.field.SetNumber(settings, ReadWholeNumber(value)); break;
-    case OptionKind::Fraction: option.field.SetFraction(settings, ReadFraction(value)); break;
-    case OptionKind::Keyword: option.field.SetNumber(settings, WordToValue(option.keywordTable, TrimBlanks(value))); break;
+    case OptionKind::WholeNumber: {
+        const std::optional<int32_t> number = ParseWholeNumber(value);
+        if (!number) return false;
+        option.field.SetNumber(settings, *number);
+        break;
+    }
+    case OptionKind::Fraction: {
+        const std::optional<float> fraction = ParseFraction(value);
+        if (!fraction) return false;
+        option.field.SetFraction(settings, *fraction);
+        break;
+    }
+    case OptionKind::Keyword: {
+        const std::optional<int> code = FindWord(option.keywordTable, TrimBlanks(value));
+        if (!code) return false;
+        option.field.SetNumber(settings, *code);
+        break;
+    }
     case OptionKind::Text: option.field.SetText(settings, std::string(value)); break;
     case OptionKind::Flag: option.field.SetNumber(settings, option.flagValue); break;
-    default: return;
+    default: return true;
     }
     if (option.alsoSets) option.alsoSets.SetNumber(settings, option.alsoValue);
+    return true;
+}
+
+std::string InvalidValueText(std::string_view name) {
+    while (name.starts_with('-')) name.remove_prefix(1);
+    return "Invalid " + LowerAscii(name) + " value";
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+std::string_view ClosestName(std::string_view typed, std::span<const std::string_view> names) {
+    // Close enough to be a slip of the finger, not another word.
+    const size_t allowed = std::clamp<size_t>(typed.size() / 4, 1, 3);
+    std::string_view best;
+    size_t bestDistance = allowed + 1;
+    for (std::string_view name : names) {
+        const size_t distance = EditDistance(LowerAscii(typed), LowerAscii(name));
+        if (distance < bestDistance) {
+            best = name;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 }  // namespace tolvane

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "settings/ConversionSettings.h"
@@ -89,7 +90,17 @@ const OptionSpec* FindOption(std::string_view upperName);
 const OptionSpec* FindProfileKey(std::string_view upperKey);
 
 // Stores a valued option's value (converted by its kind) or a flag's switch,
-// and the switch the option also sets.
-void ApplyOptionValue(const OptionSpec& option, std::string_view value, ConversionSettings& settings);
+// and the switch the option also sets. False, storing nothing, when the
+// value is not one of its kind: a whole number or fraction with anything
+// but blanks after it, a word not in its table.
+bool ApplyOptionValue(const OptionSpec& option, std::string_view value, ConversionSettings& settings);
+
+// "Invalid jpg-quality value" for "--JPG-QUALITY": the refusal of a value
+// the option cannot take, worded like the checks of the console run.
+std::string InvalidValueText(std::string_view name);
+std::string LowerAscii(std::string_view text);
+// The name of `names` that `typed` most likely misspells, in any letter
+// case; empty when none is close.
+std::string_view ClosestName(std::string_view typed, std::span<const std::string_view> names);
 
 }  // namespace tolvane

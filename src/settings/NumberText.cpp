@@ -24,7 +24,7 @@ bool ReadSign(std::string_view text, size_t& at) {
     return false;
 }
 
-int32_t ReadDecimalDigits(std::string_view text, size_t at, bool negative) {
+int32_t ReadDecimalDigits(std::string_view text, size_t& at, bool negative) {
     // Accumulates as a negative number so that the lowest value fits.
     constexpr int64_t kLowest = std::numeric_limits<int32_t>::min();
     int64_t value = 0;
@@ -37,51 +37,54 @@ int32_t ReadDecimalDigits(std::string_view text, size_t at, bool negative) {
     return static_cast<int32_t>(-value);
 }
 
-}  // namespace
-
-int32_t ReadDecimalNumber(std::string_view text) {
-    size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
-    const bool negative = ReadSign(text, at);
-    return ReadDecimalDigits(text, at, negative);
-}
-
-int32_t ReadWholeNumber(std::string_view text) {
-    size_t at = 0;
+// The whole-number rule of the command line; `at` ends where reading
+// stopped, `digits` tells whether any digit was read.
+int32_t ScanWholeNumber(std::string_view text, size_t& at, bool& digits) {
+    at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
     const bool negative = ReadSign(text, at);
     if (at < text.size() && (text[at] == '$' || text[at] == '%')) {
         const int radix = text[at] == '$' ? 16 : 2;
         uint32_t value = 0;
-        for (++at; at < text.size(); ++at) {
+        const size_t first = ++at;
+        for (; at < text.size(); ++at) {
             const int digit = HexDigit(text[at]);
             if (digit < 0 || digit >= radix) break;
             value = value * static_cast<uint32_t>(radix) + static_cast<uint32_t>(digit);
         }
+        digits = at > first;
         if (negative) value = 0u - value;
         return static_cast<int32_t>(value);
     }
-    return ReadDecimalDigits(text, at, negative);
+    const size_t first = at;
+    const int32_t value = ReadDecimalDigits(text, at, negative);
+    digits = at > first;
+    return value;
 }
 
-float ReadFraction(std::string_view text) {
+// The fraction rule; `at` and `digits` as for whole numbers. The three words
+// count as digits.
+float ScanFraction(std::string_view text, size_t& at, bool& digits) {
     const auto is = [text](std::string_view word) {
         return text.size() == word.size() && strncasecmp(text.data(), word.data(), word.size()) == 0;
     };
+    at = text.size();
+    digits = true;
     if (is("+Infinity")) return std::numeric_limits<float>::infinity();
     if (is("-Infinity")) return -std::numeric_limits<float>::infinity();
     if (is("NaN")) return std::numeric_limits<float>::quiet_NaN();
 
-    size_t at = 0;
+    at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
     const bool negative = ReadSign(text, at);
     // Only plain decimal notation: no hexadecimal floats, no "inf" spellings.
     const size_t start = at;
-    size_t digits = 0;
-    for (; at < text.size() && IsDigit(text[at]); ++at) ++digits;
+    size_t count = 0;
+    for (; at < text.size() && IsDigit(text[at]); ++at) ++count;
     if (at < text.size() && text[at] == '.')
-        for (++at; at < text.size() && IsDigit(text[at]); ++at) ++digits;
-    if (digits == 0) return 0.0f;
+        for (++at; at < text.size() && IsDigit(text[at]); ++at) ++count;
+    digits = count > 0;
+    if (!digits) return 0.0f;
     bool tinyExponent = false;
     if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
         size_t exponent = at + 1;
@@ -97,6 +100,48 @@ float ReadFraction(std::string_view text) {
     if (result.ec == std::errc::result_out_of_range) value = tinyExponent ? 0.0 : HUGE_VAL;
     if (value > std::numeric_limits<float>::max()) value = HUGE_VAL;
     return static_cast<float>(negative ? -value : value);
+}
+
+// Digits were read and nothing but blanks follows them.
+bool WholeText(std::string_view text, size_t at, bool digits) {
+    return digits && text.find_first_not_of(" \t", at) == std::string_view::npos;
+}
+
+}  // namespace
+
+int32_t ReadDecimalNumber(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+    const bool negative = ReadSign(text, at);
+    return ReadDecimalDigits(text, at, negative);
+}
+
+int32_t ReadWholeNumber(std::string_view text) {
+    size_t at = 0;
+    bool digits = false;
+    return ScanWholeNumber(text, at, digits);
+}
+
+std::optional<int32_t> ParseWholeNumber(std::string_view text) {
+    size_t at = 0;
+    bool digits = false;
+    const int32_t value = ScanWholeNumber(text, at, digits);
+    if (!WholeText(text, at, digits)) return std::nullopt;
+    return value;
+}
+
+float ReadFraction(std::string_view text) {
+    size_t at = 0;
+    bool digits = false;
+    return ScanFraction(text, at, digits);
+}
+
+std::optional<float> ParseFraction(std::string_view text) {
+    size_t at = 0;
+    bool digits = false;
+    const float value = ScanFraction(text, at, digits);
+    if (!WholeText(text, at, digits)) return std::nullopt;
+    return value;
 }
 
 std::string FractionText(float value) {

@@ -68,19 +68,13 @@ TEST(CommandLineParser, OptionsValuesAndErrors) {
              EXPECT_EQ(p.run.runMode, "DEBUG");
              EXPECT_FALSE(p.run.consoleMode);
          }},
-        // Unknown options, stray words and special parameters after the first are ignored.
-        {{"photo.png", "-x", "--", "-", "-i=x", "-v", "-h", "--wm-solid-opacity=9"}, "", [](const Parsed& p) {
-             EXPECT_FALSE(p.run.consoleMode);
-             EXPECT_EQ(p.settings.frame.solidOpacity, 255);
-         }},
+        // Help and version were answered before parsing; they are passed over.
+        {{"-v", "-h", "--HELP", "-?", "--version"}, "", [](const Parsed& p) { EXPECT_FALSE(p.run.consoleMode); }},
         {{"--brightness=-50"}, "", [](const Parsed& p) {
              EXPECT_EQ(p.settings.adjustment.imageBrightness, -50);
              EXPECT_EQ(p.settings.adjustment.doImageColorCorrection, 1);
          }},
-        {{"--width=abc"}, "", [](const Parsed& p) {
-             EXPECT_EQ(p.settings.transform.imageWidth, 0);
-             EXPECT_EQ(p.settings.transform.doImageResize, 1);
-         }},
+        {{"--width= 80 "}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.transform.imageWidth, 80); }},
         {{"--png-interlaced=0"}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.output.pngInterlaced, 1); }},
         {{"--rotation=0"}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.transform.doImageRotation, 1); }},
         {{"--invert"}, "", [](const Parsed& p) {
@@ -102,10 +96,10 @@ TEST(CommandLineParser, OptionsValuesAndErrors) {
              EXPECT_EQ(p.settings.adjustment.doImageColorCorrection, 1);
          }},
         {{"--gamma=-INFINITY"}, "", [](const Parsed& p) { EXPECT_TRUE(std::isinf(p.settings.adjustment.imageGamma)); }},
-        {{"--jpg-save-as=progressive", "--wm-font-effect=STRIKETHROUGH", "--png-compression=RLE"}, "",
+        {{"--jpg-save-as=progressive", "--wm-font-effect=strikethrought", "--png-compression=RLE"}, "",
          [](const Parsed& p) {
              EXPECT_EQ(p.settings.output.jpgSaveAs, 3);
-             EXPECT_EQ(p.settings.watermark.fontEffect, 0);
+             EXPECT_EQ(p.settings.watermark.fontEffect, 2);
              EXPECT_EQ(p.settings.output.pngCompression, 1);
          }},
         {{"--dither=bayer4", "--threshold=$80"}, "", [](const Parsed& p) {
@@ -131,6 +125,42 @@ TEST(CommandLineParser, OptionsValuesAndErrors) {
         EXPECT_EQ(p.result.error, c.error);
         if (c.check) c.check(p);
     }
+}
+
+TEST(CommandLineParser, RefusesWhatItDoesNotUnderstand) {
+    const struct {
+        Parameters params;
+        std::string error;
+    } cases[] = {
+        {{"--jpg-qualty=5", "-q"}, "Unknown option --jpg-qualty (did you mean --jpg-quality?)"},
+        {{"-jpg-quality=5"}, "Unknown option -jpg-quality=5 (did you mean --jpg-quality?)"},
+        {{"--Widht=10"}, "Unknown option --Widht (did you mean --width?)"},
+        {{"--frobnicate"}, "Unknown option --frobnicate"},
+        {{"-x"}, "Unknown option -x"},
+        {{"--"}, "Unknown option --"},
+        {{"-i", "a.png", "photo.png"}, "Unexpected parameter photo.png"},
+        {{"-i", "a.png", "-T"}, "Unknown option -T"},
+        // Whole numbers: all of the value, after the "$" and "%" prefixes.
+        {{"--width=8OO"}, "Invalid width value"},
+        {{"--width=abc"}, "Invalid width value"},
+        {{"--jpg-quality=9x"}, "Invalid jpg-quality value"},
+        {{"--jpg-bpp=$"}, "Invalid jpg-bpp value"},
+        {{"--threshold=%102"}, "Invalid threshold value"},
+        {{"--rotation=1.5"}, "Invalid rotation value"},
+        {{"--threads=many"}, "Invalid threads value"},
+        {{"--gamma=1,5"}, "Invalid gamma value"},
+        // Keywords: only the words of their table.
+        {{"--tiff-compression=lzww"}, "Invalid tiff-compression value"},
+        {{"--wm-font-effect=STRIKETHROUGH"}, "Invalid wm-font-effect value"},
+        {{"--wm-text-size=proportional"}, "Invalid wm-text-size value"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.params);
+        EXPECT_EQ(p.result.error, c.error) << c.params[0];
+        EXPECT_FALSE(p.result.quiet);
+    }
+    // A refused value stores nothing.
+    EXPECT_EQ(Parse({"--width=8OO"}).settings.transform.doImageResize, 0);
 }
 
 TEST(OptionTable, NamesAreUniqueUpperCaseAndMatchTheirSettings) {

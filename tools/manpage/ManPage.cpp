@@ -289,8 +289,7 @@ bool WriteOption(Page& page, const OptionSpec& option, const ConversionSettings&
             problem = "no keywords for " + std::string(option.name);
             return false;
         }
-        facts.push_back("Values: " + Join(words, ", ") + "; any letter case; a word not listed reads as " +
-                        words.front() + ".");
+        facts.push_back("Values: " + Join(words, ", ") + "; any letter case.");
     }
     const std::string when = condition.empty() ? std::string() : " (when " + condition + ")";
     std::vector<std::string> checks;
@@ -321,19 +320,21 @@ bool WriteOptions(Page& page, std::string& problem) {
               "\"=\", as in --jpg-quality=95; written with a blank instead (--jpg-quality 95) they stop the run "
               "with \"Error: Incorrect number of parameters\". A value may begin with one \"-\" "
               "(--brightness=-50). The short forms -i, -o and -c take their value from the next parameter. "
-              "Options apply from left to right, and a later option overrides an earlier one. Unknown options "
-              "and stray words are ignored without a message.");
-    page.Paragraph("A whole number is decimal, hexadecimal after \"$\" or binary after \"%\"; reading stops at "
-                   "the first other character, and no digits read as 0. A fraction uses \".\" as its decimal "
-                   "point. A keyword is one of the words listed with its option, in any letter case; a word not "
-                   "listed selects the first. A colour is RRGGBB, six hexadecimal digits; any other length gives "
-                   "black.");
+              "Options apply from left to right, and a later option overrides an earlier one. An unknown "
+              "option or a stray word stops the run with \"Error: Unknown option\" and its name (with a "
+              "suggestion when an option is close) or \"Error: Unexpected parameter\" and the word.");
+    page.Paragraph("A whole number is decimal, hexadecimal after \"$\" or binary after \"%\", and nothing "
+                   "else: --width=8OO (letters O) is refused. A fraction uses \".\" as its decimal point. A "
+                   "keyword is one of the words listed with its option, in any letter case. A value that is "
+                   "none of these stops the run with \"Error: Invalid\", the option's name without its "
+                   "hyphens, and \"value\", as in \"Error: Invalid width value\". A colour is RRGGBB, six "
+                   "hexadecimal digits; any other length gives black.");
     page.Paragraph("Nothing is checked while the command line is read. The checks listed with the options run "
                    "before converting, only for the output format chosen and for the features switched on; a "
                    "failed check prints its \"Error: \" line and nothing is converted.");
 
     page.Macro(".SS", "\"Information\"");
-    page.Text("These count only as the first parameter; anywhere else they are ignored.");
+    page.Text("These answer wherever they stand on the command line; the rest of it is not looked at.");
     page.Roff(".TP");
     page.Marked("\\fB\\-h\\fR, \\fB\\-?\\fR, \\fB\\-\\-help\\fR");
     page.Text("Print the usage and the most used options, and exit.");
@@ -368,7 +369,9 @@ void WriteProfiles(Page& page) {
     page.Macro(".SH", "PROFILES");
     page.Text("A profile is a text file in the INI format whose group [CLI] holds long options as keys, with "
               "their two hyphens. --profile=FILE applies its keys where it stands on the command line. Key "
-              "names are matched without regard to letter case; other groups and unknown keys are ignored. "
+              "names are matched without regard to letter case; other groups are ignored. A key that is not a "
+              "profile key, or a value its option cannot take, is skipped with one warning on standard error, "
+              "and the run goes on: a profile may come from a newer version. "
               "Values are read as on the command line, blanks around them removed; a flag takes effect "
               "whatever its value says.");
     page.Roff(".PP");
