@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/Text.h"
+
 namespace tolvane {
 
 namespace {
@@ -16,8 +18,10 @@ std::mutex& ConsoleLock() {
     return lock;
 }
 
-void WriteLineTo(FILE* stream, std::string_view text) {
-    std::string line(text);
+// A file name may carry escape sequences; on a terminal they would act, so
+// there they are shown escaped. Files and pipes get the bytes as they are.
+void WriteLineTo(FILE* stream, bool terminal, std::string_view text) {
+    std::string line = terminal ? EscapeControlCharacters(text) : std::string(text);
     line += '\n';
     std::lock_guard guard(ConsoleLock());
     std::fwrite(line.data(), 1, line.size(), stream);
@@ -25,9 +29,15 @@ void WriteLineTo(FILE* stream, std::string_view text) {
 }
 }  // namespace
 
-void ConsoleWriteLine(std::string_view text) { WriteLineTo(stdout, text); }
+void ConsoleWriteLine(std::string_view text) {
+    static const bool terminal = isatty(STDOUT_FILENO) == 1;
+    WriteLineTo(stdout, terminal, text);
+}
 
-void ConsoleWriteError(std::string_view text) { WriteLineTo(stderr, text); }
+void ConsoleWriteError(std::string_view text) {
+    static const bool terminal = isatty(STDERR_FILENO) == 1;
+    WriteLineTo(stderr, terminal, text);
+}
 
 void ConsoleWaitForKey() {
     int tty = open("/dev/tty", O_RDONLY | O_CLOEXEC);

@@ -2,7 +2,8 @@
 // Console output of the console runs: UTF-8 lines ended by LF. Errors and
 // warnings go to standard error, everything else to standard output, so a
 // pipe gets the results and the terminal still shows what went wrong. The
-// worker threads print through the same lock, so lines never interleave.
+// worker threads print through the same lock, so lines never interleave. On
+// a terminal, control characters are shown escaped (see Text.h).
 
 #include <string_view>
 
