@@ -7,23 +7,59 @@
 
 #include <cstdlib>
 
+#include "platform/Console.h"
+
 namespace tolvane {
+
+namespace {
+
+bool IsPrivateFolder(const std::string& folder) {
+    struct stat info{};
+    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & 0077) == 0;
+}
+
+std::string TemporaryBase() {
+    const char* base = std::getenv("TMPDIR");
+    std::string folder = base && *base == '/' ? base : "/tmp";
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// A shared temporary folder: only a real folder that we own and nobody else
+// can write will do. One that another user made first (a folder or a link)
+// would otherwise stop every start, so it is named, and a fresh private
+// folder of ours takes its place for this process.
+std::string SharedTemporaryFolder() {
+    static const std::string chosen = [] {
+        const std::string base = TemporaryBase();
+        std::string folder = base + "tolvane-" + std::to_string(getuid());
+        mkdir(folder.c_str(), 0700);
+        if (IsPrivateFolder(folder)) return folder + "/";
+        ConsoleWriteError("Warning: " + folder +
+                          " is not a private folder of this user; another user may have made it. Using a new "
+                          "private folder instead, so this copy cannot tell whether another one runs.");
+        std::string pattern = folder + "-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            ConsoleWriteError("Error: no private folder could be made in " + base);
+            return std::string();
+        }
+        return pattern + "/";
+    }();
+    return chosen;
+}
+
+}  // namespace
 
 std::string RuntimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime) {
         std::string folder = runtime;
         if (folder.back() != '/') folder += '/';
-        return folder;
+        struct stat info{};
+        if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return folder;
     }
-    // A shared /tmp: only a real folder that we own and nobody else can write will do.
-    std::string folder = "/tmp/tolvane-" + std::to_string(getuid());
-    mkdir(folder.c_str(), 0700);
-    struct stat info{};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 0077) != 0)
-        return {};
-    return folder + "/";
+    return SharedTemporaryFolder();
 }
 
 InstanceLock::~InstanceLock() { Release(); }

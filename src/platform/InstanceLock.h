@@ -22,7 +22,10 @@ private:
     int fd_ = -1;
 };
 
-// $XDG_RUNTIME_DIR, else a private folder under /tmp; ends with '/'; empty on failure.
+// $XDG_RUNTIME_DIR when it is a folder, else the private folder
+// tolvane-<uid> in $TMPDIR or /tmp; when another user holds that name, a
+// fresh private folder beside it, with a warning on standard error. Ends
+// with '/'; empty on failure.
 std::string RuntimeFolder();
 
 }  // namespace tolvane
