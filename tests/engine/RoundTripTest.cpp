@@ -49,7 +49,7 @@ int ExpectedStoredBpp(const std::string& extension, FIBITMAP* written) {
         return grey && extension != "jpg" ? 8 : 24;
     }
     // FreeImage stores fully opaque 32-bit images without their alpha channel.
-    if ((extension == "png" || extension == "webp") && bpp == 32 && FreeImage_GetColorType(written) == FIC_RGB)
+    if (extension == "webp" && bpp == 32 && FreeImage_GetColorType(written) == FIC_RGB)
         return 24;
     return bpp;
 }
