@@ -1,10 +1,19 @@
 # Build variants beside the plain release. Each applies to every target of
 # the project, so the test suite runs unchanged inside it.
 
-option(TOLVANE_HARDENED "Hardened release: stack protector, fortified libc calls, PIE, full RELRO" OFF)
 option(TOLVANE_SANITIZE "Instrument with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(TOLVANE_THREAD_SANITIZE "Instrument with ThreadSanitizer" OFF)
 option(TOLVANE_FUZZ "Build the fuzz targets of fuzz/ (clang only; implies TOLVANE_SANITIZE)" OFF)
+# Optimised builds are hardened unless told otherwise; the fortified libc
+# calls need the optimiser, and the sanitizers bring their own checks.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel|None)$"
+   AND NOT (TOLVANE_SANITIZE OR TOLVANE_THREAD_SANITIZE OR TOLVANE_FUZZ))
+  set(hardened_by_default ON)
+else()
+  set(hardened_by_default OFF)
+endif()
+option(TOLVANE_HARDENED "Hardened build: stack protector, fortified libc calls, PIE, full RELRO, no executable stack"
+       ${hardened_by_default})
 
 if(TOLVANE_HARDENED)
   add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection
