@@ -1,45 +1,82 @@
-# Installs Tolvane as a self-contained folder (default /opt/tolvane): the
-# program with its desktop module, gfx/ themes and sample pictures beside it,
-# as the program expects to find them, plus its manual page, desktop entry and icon under
-# share/. Links in the usual system folders make it reachable from the PATH,
-# the desktop's menus and man(1).
+# Installs Tolvane in the standard layout of the system's folders:
+#   bin/tolvane                      the program
+#   <libdir>/tolvane/                its desktop and overlay modules
+#   share/tolvane/gfx/, samples/     its themes and sample pictures
+# plus the desktop entry, icons, AppStream metainfo, manual page, shell
+# completions and documents where desktops, software centres, man(1) and the
+# shells look for them. The program finds its modules and data from its own
+# folder through the relative paths configured here, so an installed tree
+# still works when moved (cmake --install --prefix, DESTDIR), and the build
+# tree, which keeps everything beside the program, works as it is.
 
-if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
-  set(CMAKE_INSTALL_PREFIX /opt/tolvane CACHE PATH "Folder the program is installed in" FORCE)
-endif()
-set(TOLVANE_LINK_DIR /usr/local/bin CACHE PATH
-  "Folder on the PATH that gets a tolvane link to the program; empty for none")
-set(TOLVANE_DATA_DIR /usr/local/share CACHE PATH
-  "Data folder that gets links to the desktop entry, the icon and the manual page; empty for none")
+include(GNUInstallDirs)
+set(TOLVANE_INSTALL_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/tolvane)
+set(TOLVANE_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tolvane)
+file(RELATIVE_PATH TOLVANE_MODULES_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_LIBDIR}/tolvane)
+file(RELATIVE_PATH TOLVANE_DATA_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DATADIR}/tolvane)
+set_property(SOURCE src/platform/Paths.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  TOLVANE_MODULE_FOLDER_FROM_PROGRAM="${TOLVANE_MODULES_FROM_PROGRAM}"
+  TOLVANE_DATA_FOLDER_FROM_PROGRAM="${TOLVANE_DATA_FROM_PROGRAM}")
 
-# The manual page, generated from the option table the program parses with.
-set(TOLVANE_MANPAGE_SOURCES tools/manpage/ManPage.cpp tools/manpage/OptionNotes.cpp)
+# The day of this version's release: the manual page's date and the
+# metainfo's release, the same in every build.
+set(TOLVANE_RELEASE_DATE 2026-12-15)
+
+# The manual page and the shell completions, generated from the option table
+# the program parses with.
+set(TOLVANE_MANPAGE_SOURCES tools/manpage/ManPage.cpp tools/manpage/OptionNotes.cpp
+    tools/manpage/Completions.cpp)
 add_executable(tolvane_man_page tools/manpage/main.cpp ${TOLVANE_MANPAGE_SOURCES})
 target_include_directories(tolvane_man_page PRIVATE tools)
 target_link_libraries(tolvane_man_page PRIVATE tolvane_core)
 target_compile_options(tolvane_man_page PRIVATE -Wall -Wextra)
 set(TOLVANE_MAN_PAGE ${CMAKE_BINARY_DIR}/man/tolvane.1)
-add_custom_command(OUTPUT ${TOLVANE_MAN_PAGE}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-  COMMAND tolvane_man_page ${TOLVANE_MAN_PAGE} ${CMAKE_INSTALL_PREFIX}
+set(TOLVANE_COMPLETIONS_DIR ${CMAKE_BINARY_DIR}/completions)
+set(TOLVANE_COMPLETIONS
+  ${TOLVANE_COMPLETIONS_DIR}/tolvane ${TOLVANE_COMPLETIONS_DIR}/_tolvane ${TOLVANE_COMPLETIONS_DIR}/tolvane.fish)
+add_custom_command(OUTPUT ${TOLVANE_MAN_PAGE} ${TOLVANE_COMPLETIONS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man ${TOLVANE_COMPLETIONS_DIR}
+  COMMAND tolvane_man_page ${TOLVANE_MAN_PAGE} ${CMAKE_INSTALL_FULL_BINDIR}
+          ${CMAKE_INSTALL_FULL_DATADIR}/tolvane ${TOLVANE_RELEASE_DATE}
+  COMMAND tolvane_man_page --completion bash ${TOLVANE_COMPLETIONS_DIR}/tolvane
+  COMMAND tolvane_man_page --completion zsh ${TOLVANE_COMPLETIONS_DIR}/_tolvane
+  COMMAND tolvane_man_page --completion fish ${TOLVANE_COMPLETIONS_DIR}/tolvane.fish
   DEPENDS tolvane_man_page
-  COMMENT "Writing the manual page"
+  COMMENT "Writing the manual page and the shell completions"
   VERBATIM)
-add_custom_target(tolvane_man ALL DEPENDS ${TOLVANE_MAN_PAGE})
+add_custom_target(tolvane_man ALL DEPENDS ${TOLVANE_MAN_PAGE} ${TOLVANE_COMPLETIONS})
 
-install(TARGETS tolvane RUNTIME DESTINATION .)
-# The program loads the desktop and overlay modules from its own folder.
-install(TARGETS tolvane_desktop tolvane_overlays_module LIBRARY DESTINATION .)
-install(DIRECTORY assets/samples/ DESTINATION samples)
+set(TOLVANE_METAINFO ${CMAKE_BINARY_DIR}/org.example.tolvane.metainfo.xml)
+configure_file(packaging/tolvane.metainfo.xml.in ${TOLVANE_METAINFO} @ONLY)
+
+install(TARGETS tolvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tolvane_desktop tolvane_overlays_module LIBRARY DESTINATION ${TOLVANE_INSTALL_MODULE_DIR})
+install(DIRECTORY assets/samples/ DESTINATION ${TOLVANE_INSTALL_DATA_DIR}/samples)
 # Theme archives are packed into the build folder's gfx/ when the source has themes.
-install(DIRECTORY ${CMAKE_BINARY_DIR}/gfx/ DESTINATION gfx OPTIONAL FILES_MATCHING PATTERN "*.zip")
-install(FILES ${TOLVANE_MAN_PAGE} DESTINATION share/man/man1)
-install(FILES packaging/tolvane.svg DESTINATION share/icons/hicolor/scalable/apps)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/gfx/ DESTINATION ${TOLVANE_INSTALL_DATA_DIR}/gfx OPTIONAL
+        FILES_MATCHING PATTERN "*.zip")
+install(FILES ${TOLVANE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${TOLVANE_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES packaging/tolvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 22 24 32 48 64 128 256)
+  install(FILES packaging/icons/tolvane-${size}.png RENAME tolvane.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${TOLVANE_COMPLETIONS_DIR}/tolvane DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${TOLVANE_COMPLETIONS_DIR}/_tolvane DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${TOLVANE_COMPLETIONS_DIR}/tolvane.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+# The desktop entry names the program by its full path, known only at install
+# time (cmake --install --prefix may change it).
 install(CODE "
-  set(TOLVANE_DESKTOP_TEMPLATE \"${CMAKE_SOURCE_DIR}/packaging/tolvane.desktop.in\")
-  set(TOLVANE_LINK_DIR \"${TOLVANE_LINK_DIR}\")
-  set(TOLVANE_DATA_DIR \"${TOLVANE_DATA_DIR}\")")
-install(SCRIPT packaging/Integrate.cmake)
+  set(TOLVANE_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tolvane\")
+  set(entry \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/tolvane.desktop\")
+  message(STATUS \"Installing: \${entry}\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/packaging/tolvane.desktop.in\" \"\${entry}\" @ONLY)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entry}\")")
 
 if(TOLVANE_BUILD_TESTS)
   # The page is built in the tests too, so a missing option fails there.
@@ -48,8 +85,14 @@ if(TOLVANE_BUILD_TESTS)
   target_compile_definitions(tolvane_tests PRIVATE
     TOLVANE_BUILD_DIR="${CMAKE_BINARY_DIR}"
     TOLVANE_CMAKE_COMMAND="${CMAKE_COMMAND}"
-    TOLVANE_INSTALL_PREFIX="${CMAKE_INSTALL_PREFIX}"
-    TOLVANE_LINK_DIR="${TOLVANE_LINK_DIR}"
-    TOLVANE_DATA_DIR="${TOLVANE_DATA_DIR}")
+    TOLVANE_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
+    TOLVANE_INSTALL_MODULE_DIR="${TOLVANE_INSTALL_MODULE_DIR}"
+    TOLVANE_INSTALL_DATADIR="${CMAKE_INSTALL_DATADIR}"
+    TOLVANE_INSTALL_MANDIR="${CMAKE_INSTALL_MANDIR}"
+    TOLVANE_INSTALL_DOCDIR="${CMAKE_INSTALL_DOCDIR}"
+    TOLVANE_COMPLETIONS_DIR="${TOLVANE_COMPLETIONS_DIR}"
+    TOLVANE_PROGRAM_FOLDER="${CMAKE_INSTALL_FULL_BINDIR}"
+    TOLVANE_DATA_FOLDER="${CMAKE_INSTALL_FULL_DATADIR}/tolvane"
+    TOLVANE_RELEASE_DATE="${TOLVANE_RELEASE_DATE}")
   add_dependencies(tolvane_tests tolvane_man)
 endif()

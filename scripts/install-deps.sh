@@ -12,7 +12,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   qt6-base-dev
   libgtest-dev
-  desktop-file-utils
+  desktop-file-utils appstream mandoc
   xvfb
   imagemagick
   libsixel-examples

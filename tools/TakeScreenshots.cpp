@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     NoDialogs dialogs;
     Desktop desktop{app, dialogs, {}, {}};
     LoadBuiltinImages(desktop.images);
-    desktop.themes = ScanThemes(app.run.programFolder);
-    LoadThemeImages(app.settings.interface, desktop.themes, app.run.programFolder, desktop.images, {true, true, true});
+    desktop.themes = ScanThemes({app.run.programFolder});
+    LoadThemeImages(app.settings.interface, desktop.themes, desktop.images, {true, true, true});
 
     MainWindow window(desktop);
     window.show();

@@ -48,7 +48,7 @@ int FuzzTheme(const uint8_t* data, size_t size) {
 
     ScratchFolder scratch;
     const std::string path = scratch.Write("gfx/fuzz.zip", rest);
-    const std::vector<ThemeInfo> themes = ScanThemes(scratch.path());
+    const std::vector<ThemeInfo> themes = ScanThemes({scratch.path()});
     FUZZ_CHECK(themes.size() == 1 && themes[0].key == "fuzz");
     FUZZ_CHECK(themes[0].name.size() <= 255);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop interface is a module of its own beside the program, so that a
+// The desktop interface is a module of its own (in the program's module folder), so that a
 // console run never loads the toolkit and its libraries. The program loads it
 // only when a window is to be shown.
 

@@ -1,7 +1,7 @@
 #pragma once
 // Frames and watermarks are drawn with cairo, pango and fontconfig, some
 // thirty libraries that would cost every start a third of its time. They live
-// in a module beside the program (see platform/ProgramModule.h), loaded the
+// in a module of the program (see platform/ProgramModule.h), loaded the
 // first time a run needs a frame or a watermark. The steps keep their names
 // in Frame.h and Watermark.h; the module holds what draws them.
 

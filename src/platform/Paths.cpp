@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 namespace tolvane {
@@ -22,6 +23,28 @@ std::string Trimmed(std::string_view text) {
     size_t last = text.find_last_not_of(" \t");
     return std::string(text.substr(first, last - first + 1));
 }
+
+// `variable`, else `fallback` under $HOME, ending with '/'.
+std::string UserFolder(const char* variable, const char* fallback) {
+    std::string folder;
+    if (const char* value = std::getenv(variable); value && *value)
+        folder = Trimmed(value);
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        folder = Trimmed(home) + (Trimmed(home).ends_with('/') ? "" : "/") + fallback;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// The installed folder `relative` to the program's, when there is one.
+std::string BesideProgram(const char* relative) {
+    const std::string program = ProgramFolder();
+    std::filesystem::path installed = std::filesystem::path(program + relative).lexically_normal();
+    std::error_code error;
+    if (*relative == '\0' || !std::filesystem::is_directory(installed, error)) return program;
+    std::string folder = installed.string();
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
 }  // namespace
 
 std::string ProgramFolder() {
@@ -36,14 +59,12 @@ std::string ProgramFileStem() {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::string UserConfigFolder() {
-    std::string folder;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
-        folder = Trimmed(config);
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        folder = Trimmed(home) + (Trimmed(home).ends_with('/') ? "" : "/") + ".config";
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
+std::string UserConfigFolder() { return UserFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string UserDataFolder() { return UserFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::string ProgramModuleFolder() { return BesideProgram(TOLVANE_MODULE_FOLDER_FROM_PROGRAM); }
+
+std::string ProgramDataFolder() { return BesideProgram(TOLVANE_DATA_FOLDER_FROM_PROGRAM); }
 
 }  // namespace tolvane

@@ -24,9 +24,9 @@ std::string LastLoaderError() {
 
 const void* LoadProgramModule(const std::string& file, const char* entrySymbol, const char* purpose,
                               const std::function<bool(const void*)>& belongs) {
-    // Only the program's own folder is searched: the environment must not
+    // Only the program's module folder is searched: the environment must not
     // choose which code runs inside the program.
-    const std::string path = ProgramFolder() + file;
+    const std::string path = ProgramModuleFolder() + file;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         ReportFailure(purpose, LastLoaderError());

@@ -1,6 +1,6 @@
 #pragma once
-// Parts of the program that need large libraries live in modules beside the
-// program, loaded the first time a run needs them, so that runs which never
+// Parts of the program that need large libraries live in modules in the
+// program's module folder, loaded the first time a run needs them, so that runs which never
 // do neither load nor bind those libraries.
 
 #include <functional>
@@ -8,7 +8,7 @@
 
 namespace tolvane {
 
-// Loads `file` from the program's own folder and answers what its entry
+// Loads `file` from the program's module folder and answers what its entry
 // function `entrySymbol` returns, once `belongs` accepts it. When the module
 // is missing, cannot be loaded or belongs to another build, prints one line
 // on stderr ("tolvane: cannot start <purpose>: <reason>") and answers null.

@@ -17,7 +17,10 @@
 #include "settings/SettingsFile.h"
 #include "ui/Desktop.h"
 #include "ui/DesktopUpdatePrompts.h"
+#include "ui/ImageSets.h"
 #include "ui/MainWindow.h"
+#include "ui/ThemeFiles.h"
+#include "ui/Themes.h"
 #include "ui/UserDialogs.h"
 
 namespace tolvane {
@@ -90,15 +93,18 @@ int RunWithToolkit(const std::function<void()>& body) {
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);
+    // The window icon, and on Wayland the desktop entry that names the
+    // window in the task bar.
+    QApplication::setWindowIcon(ApplicationIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("tolvane"));
     body();
     return 0;
 }
 
 void LoadDesktopPictures(Desktop& desktop) {
-    const std::string& folder = desktop.app.run.programFolder;
     LoadBuiltinImages(desktop.images);
-    desktop.themes = ScanThemes(folder);
-    LoadThemeImages(desktop.app.settings.interface, desktop.themes, folder, desktop.images, {true, true, true});
+    desktop.themes = ScanThemes(ThemeFolders());
+    LoadThemeImages(desktop.app.settings.interface, desktop.themes, desktop.images, {true, true, true});
 }
 
 int RunDesktop(AppContext& context) {

@@ -17,7 +17,7 @@ int RunDesktop(AppContext& context);
 // on stderr instead. Answers the exit code (0).
 int RunWithToolkit(const std::function<void()>& body);
 
-// The built-in pictures, the themes found beside the program and the chosen
+// The built-in pictures, the installed and the user's themes and the chosen
 // theme's pictures over them.
 void LoadDesktopPictures(Desktop& desktop);
 

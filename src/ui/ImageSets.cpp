@@ -6,6 +6,7 @@
 
 // Qt resources of a static library have to be registered by hand.
 static void RegisterPictureResources() { Q_INIT_RESOURCE(pictures); }
+static void RegisterIconResources() { Q_INIT_RESOURCE(icons); }
 
 namespace tolvane {
 
@@ -75,6 +76,17 @@ bool LoadBuiltinImages(ImageSets& images) {
     }
     ok &= LoadPicture("about_banner", images.aboutBanner);
     return ok;
+}
+
+QIcon ApplicationIcon() {
+    RegisterIconResources();
+    QIcon icon;
+    for (int pixels : kApplicationIconSizes) {
+        QPixmap picture;
+        QFile resource(QStringLiteral(":/icons/tolvane-%1.png").arg(pixels));
+        if (resource.open(QIODevice::ReadOnly) && picture.loadFromData(resource.readAll(), "PNG")) icon.addPixmap(picture);
+    }
+    return icon;
 }
 
 }  // namespace tolvane

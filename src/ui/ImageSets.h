@@ -31,4 +31,9 @@ std::span<const char* const> IconKeys();
 // decode, which only a broken build can cause.
 bool LoadBuiltinImages(ImageSets& images);
 
+// The application's icon at the sizes the desktop installs it in, drawn from
+// the same artwork: the windows' icon.
+inline constexpr int kApplicationIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+QIcon ApplicationIcon();
+
 }  // namespace tolvane

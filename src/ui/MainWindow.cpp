@@ -548,15 +548,13 @@ void MainWindow::RunFolderImport() {
 void MainWindow::RefreshInterface(int formatIndex) {
     RunState& run = desktop_.app.run;
     if (run.interfaceChanged == 2) {
-        LoadThemeImages(desktop_.app.settings.interface, desktop_.themes, run.programFolder, desktop_.images,
-                        {false, false, true});
+        LoadThemeImages(desktop_.app.settings.interface, desktop_.themes, desktop_.images, {false, false, true});
         BuildMainToolbar();
         PostLayout();
         run.interfaceChanged = 0;
     }
     if (run.interfaceChanged == 1) {
-        LoadThemeImages(desktop_.app.settings.interface, desktop_.themes, run.programFolder, desktop_.images,
-                        {true, true, true});
+        LoadThemeImages(desktop_.app.settings.interface, desktop_.themes, desktop_.images, {true, true, true});
         BuildMenus();
         BuildMainToolbar();
         BuildSmallToolbars();

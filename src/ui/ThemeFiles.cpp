@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/Paths.h"
 #include "ui/ThemeArchive.h"
 #include "ui/ThemeConfig.h"
 
@@ -30,26 +31,34 @@ std::string LowerAscii(std::string text) {
 
 }  // namespace
 
-std::string ThemeArchivePath(const std::string& programFolder, const std::string& key) {
-    return programFolder + "gfx/" + key + ".zip";
+std::string ThemeArchivePath(const std::string& folder, const std::string& key) {
+    return folder + "gfx/" + key + ".zip";
 }
 
-std::vector<ThemeInfo> ScanThemes(const std::string& programFolder) {
-    std::vector<std::string> keys;
-    std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator(programFolder + "gfx", error)) {
-        if (item.is_directory(error)) continue;
-        const std::filesystem::path& path = item.path();
-        if (path.extension() == ".zip") keys.push_back(path.stem().string());
+std::vector<std::string> ThemeFolders() {
+    std::vector<std::string> folders{ProgramDataFolder()};
+    if (const std::string user = UserDataFolder(); !user.empty()) folders.push_back(user + "tolvane/");
+    return folders;
+}
+
+std::vector<ThemeInfo> ScanThemes(const std::vector<std::string>& folders) {
+    std::map<std::string, std::string> folderOfKey;
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        for (const auto& item : std::filesystem::directory_iterator(folder + "gfx", error)) {
+            if (item.is_directory(error)) continue;
+            const std::filesystem::path& path = item.path();
+            if (path.extension() == ".zip") folderOfKey[path.stem().string()] = folder;
+        }
     }
-    std::sort(keys.begin(), keys.end());
     std::vector<ThemeInfo> themes;
-    for (const std::string& key : keys) themes.push_back({key, ThemeDisplayName(programFolder, key)});
+    for (const auto& [key, folder] : folderOfKey)
+        themes.push_back({key, ThemeDisplayName(folder, key), ThemeArchivePath(folder, key)});
     return themes;
 }
 
-std::string ThemeDisplayName(const std::string& programFolder, const std::string& key) {
-    const std::string path = ThemeArchivePath(programFolder, key);
+std::string ThemeDisplayName(const std::string& folder, const std::string& key) {
+    const std::string path = ThemeArchivePath(folder, key);
     if (!IsNonEmptyFile(path)) return key;
     std::map<std::string, int64_t> sizes;
     if (!ListArchiveEntries(path, sizes)) return key;

@@ -1,6 +1,6 @@
 #pragma once
-// Theme archives on disk: gfx/<key>.zip beside the program, each with a
-// theme.cfg that names the theme and maps image keys to entries. Nothing here
+// Theme archives on disk: gfx/<key>.zip in the program's data folder and in
+// the user's (so a theme is added without root), each with a theme.cfg that names the theme and maps image keys to entries. Nothing here
 // needs Qt; decoding the pictures is left to the caller.
 
 #include <cstdint>
@@ -15,16 +15,22 @@ namespace tolvane {
 struct ThemeInfo {
     std::string key;   // archive file name without ".zip"
     std::string name;  // display name from theme.cfg, may be empty
+    std::string path;  // the archive
 };
 
-std::string ThemeArchivePath(const std::string& programFolder, const std::string& key);
+std::string ThemeArchivePath(const std::string& folder, const std::string& key);
 
-// Every gfx/*.zip of the program folder, ordered by file name.
-std::vector<ThemeInfo> ScanThemes(const std::string& programFolder);
+// The folders whose gfx/ holds themes: the program's data folder, then
+// $XDG_DATA_HOME/tolvane/.
+std::vector<std::string> ThemeFolders();
+
+// Every gfx/*.zip of the folders, ordered by file name; a later folder's
+// archive replaces an earlier one of the same name.
+std::vector<ThemeInfo> ScanThemes(const std::vector<std::string>& folders);
 
 // The `Name` of the theme's theme.cfg; the key itself when the archive is
 // missing, empty or does not open.
-std::string ThemeDisplayName(const std::string& programFolder, const std::string& key);
+std::string ThemeDisplayName(const std::string& folder, const std::string& key);
 
 // What the preferences window offers: keys sorted without regard to case, at
 // most 128, without the themes whose display name is empty.

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -45,16 +48,17 @@ void ReplaceFromArchive(const ThemeArchiveContents& theme, const char* section, 
 
 }  // namespace
 
-void LoadThemeImages(InterfaceSettings& interface, const std::vector<ThemeInfo>& themes,
-                     const std::string& programFolder, ImageSets& images, ImageSetFlags flags) {
-    std::string path = ThemeArchivePath(programFolder, interface.uiTheme);
+void LoadThemeImages(InterfaceSettings& interface, const std::vector<ThemeInfo>& themes, ImageSets& images,
+                     ImageSetFlags flags) {
+    auto chosen = std::find_if(themes.begin(), themes.end(),
+                               [&](const ThemeInfo& theme) { return theme.key == interface.uiTheme; });
     struct stat info{};
-    if (stat(path.c_str(), &info) != 0 && !themes.empty()) {
-        interface.uiTheme = themes.back().key;
-        path = ThemeArchivePath(programFolder, interface.uiTheme);
+    if ((chosen == themes.end() || stat(chosen->path.c_str(), &info) != 0) && !themes.empty()) {
+        chosen = std::prev(themes.end());
+        interface.uiTheme = chosen->key;
     }
     ThemeArchiveContents theme;
-    if (!OpenThemeArchive(path, theme)) return;
+    if (chosen == themes.end() || !OpenThemeArchive(chosen->path, theme)) return;
     if (flags.buttons) ReplaceFromArchive(theme, "Buttons", 16, ButtonKeys(), images.buttons);
     if (flags.smallIcons) ReplaceFromArchive(theme, "Icons", 16, IconKeys(), images.smallIcons);
     if (flags.toolbarIcons)

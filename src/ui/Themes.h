@@ -20,7 +20,7 @@ struct ImageSetFlags {
 // toolbar icons at the size `UI Size` gives. A missing archive falls back to
 // the last scanned theme (and `UI Theme` follows it); anything unreadable
 // leaves the current pictures in place.
-void LoadThemeImages(InterfaceSettings& interface, const std::vector<ThemeInfo>& themes,
-                     const std::string& programFolder, ImageSets& images, ImageSetFlags flags);
+void LoadThemeImages(InterfaceSettings& interface, const std::vector<ThemeInfo>& themes, ImageSets& images,
+                     ImageSetFlags flags);
 
 }  // namespace tolvane

@@ -1,7 +1,7 @@
-// Installs the build into a temporary DESTDIR, the way a package build
-// would, and uses what was installed: the program through its link, its
-// desktop module and samples beside it, the manual page, the desktop entry
-// and the icon.
+// Installs the build into a temporary prefix of its own, the way a package
+// build stages it, and uses what was installed there: a tree moved away from
+// the prefix it was configured for must still find its modules and data
+// through the relative paths built into the program.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -46,107 +46,152 @@ std::set<std::string> FilesUnder(const fs::path& root, const std::string& extens
     return files;
 }
 
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Width and height from a PNG's header; 0 x 0 when it is none.
+std::pair<int, int> PngSize(const fs::path& file) {
+    const std::string bytes = test::ReadFile(file);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+    auto number = [&](size_t at) {
+        int value = 0;
+        for (size_t i = at; i < at + 4; ++i) value = value * 256 + static_cast<unsigned char>(bytes[i]);
+        return value;
+    };
+    return {number(16), number(20)};
+}
+
 class InstallTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        destdir_ = new TempDir();
+        staging_ = new TempDir();
         RunOptions options;
         options.binary = TOLVANE_CMAKE_COMMAND;
-        options.env = {{"DESTDIR", destdir_->path().string()}};
-        const auto result = RunTolvane({"--install", TOLVANE_BUILD_DIR}, options);
+        const auto result = RunTolvane({"--install", TOLVANE_BUILD_DIR, "--prefix", Prefix().string()}, options);
         installed_ = result.exitCode == 0;
         installLog_ = result.out + result.err;
     }
     static void TearDownTestSuite() {
-        delete destdir_;
-        destdir_ = nullptr;
+        delete staging_;
+        staging_ = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(installed_) << installLog_; }
 
-    // A path of the target system, inside DESTDIR.
-    static fs::path Staged(const std::string& path) { return destdir_->path().string() + path; }
-    static fs::path Prefix() { return Staged(TOLVANE_INSTALL_PREFIX); }
-    // How a user starts it: through the link on the PATH, when the build makes one.
-    static std::string Program() {
-        const std::string linkFolder = TOLVANE_LINK_DIR;
-        return linkFolder.empty() ? (Prefix() / "tolvane").string() : Staged(linkFolder + "/tolvane").string();
+    static fs::path Prefix() { return staging_->path() / "usr"; }
+    static fs::path Data() { return Prefix() / TOLVANE_INSTALL_DATADIR; }
+    static std::string Program() { return (Prefix() / TOLVANE_INSTALL_BINDIR / "tolvane").string(); }
+    static test::RunResult Validate(const std::string& tool, const std::vector<std::string>& args) {
+        RunOptions options;
+        options.binary = FindOnPath(tool);
+        return RunTolvane(args, options);
     }
 
-    static TempDir* destdir_;
+    static TempDir* staging_;
     static bool installed_;
     static std::string installLog_;
 };
 
-TempDir* InstallTest::destdir_ = nullptr;
+TempDir* InstallTest::staging_ = nullptr;
 bool InstallTest::installed_ = false;
 std::string InstallTest::installLog_;
 
-TEST_F(InstallTest, TheFolderHoldsTheProgramSamplesPageEntryAndIcon) {
+TEST_F(InstallTest, EveryFileIsWhereTheSystemLooksForIt) {
     const fs::path prefix = Prefix();
-    EXPECT_EQ(access((prefix / "tolvane").c_str(), X_OK), 0);
-    EXPECT_TRUE(fs::is_regular_file(prefix / TOLVANE_DESKTOP_MODULE_FILE));
-    EXPECT_TRUE(fs::is_regular_file(prefix / TOLVANE_OVERLAY_MODULE_FILE));
-    EXPECT_EQ(FilesUnder(prefix / "samples", ".png"), FilesUnder(fs::path(TOLVANE_SOURCE_DIR) / "assets/samples", ".png"));
-    EXPECT_EQ(test::ReadFile(prefix / "share/man/man1/tolvane.1"),
-              test::ReadFile(fs::path(TOLVANE_BUILD_DIR) / "man/tolvane.1"));
-    EXPECT_TRUE(fs::is_regular_file(prefix / "share/icons/hicolor/scalable/apps/tolvane.svg"));
+    const fs::path build = TOLVANE_BUILD_DIR;
+    EXPECT_EQ(access(Program().c_str(), X_OK), 0);
+    const fs::path modules = prefix / TOLVANE_INSTALL_MODULE_DIR;
+    EXPECT_EQ(Names(modules), (std::set<std::string>{TOLVANE_DESKTOP_MODULE_FILE, TOLVANE_OVERLAY_MODULE_FILE}));
+    EXPECT_EQ(FilesUnder(Data() / "tolvane/samples", ".png"),
+              FilesUnder(fs::path(TOLVANE_SOURCE_DIR) / "assets/samples", ".png"));
+    if (fs::is_directory(build / "gfx"))
+        EXPECT_EQ(FilesUnder(Data() / "tolvane/gfx", ".zip"), FilesUnder(build / "gfx", ".zip"));
 
-    const std::string entry = test::ReadFile(prefix / "share/applications/tolvane.desktop");
-    EXPECT_NE(entry.find("\nExec=\"" TOLVANE_INSTALL_PREFIX "/tolvane\"\n"), std::string::npos) << entry;
-    EXPECT_NE(entry.find("\nIcon=tolvane\n"), std::string::npos);
+    struct Copy {
+        fs::path installed;
+        fs::path built;
+    } copies[] = {
+        {prefix / TOLVANE_INSTALL_MANDIR / "man1/tolvane.1", build / "man/tolvane.1"},
+        {Data() / "bash-completion/completions/tolvane", build / "completions/tolvane"},
+        {Data() / "zsh/vendor-completions/_tolvane", build / "completions/_tolvane"},
+        {Data() / "fish/vendor_completions.d/tolvane.fish", build / "completions/tolvane.fish"},
+        {Data() / "metainfo/org.example.tolvane.metainfo.xml", build / "org.example.tolvane.metainfo.xml"},
+        {Data() / "icons/hicolor/scalable/apps/tolvane.svg", fs::path(TOLVANE_SOURCE_DIR) / "packaging/tolvane.svg"},
+        {prefix / TOLVANE_INSTALL_DOCDIR / "LICENSE", fs::path(TOLVANE_SOURCE_DIR) / "LICENSE"},
+        {prefix / TOLVANE_INSTALL_DOCDIR / "README.md", fs::path(TOLVANE_SOURCE_DIR) / "README.md"},
+    };
+    for (const Copy& copy : copies) {
+        ASSERT_TRUE(fs::is_regular_file(copy.installed)) << copy.installed;
+        EXPECT_EQ(test::ReadFile(copy.installed), test::ReadFile(copy.built)) << copy.installed;
+    }
+    for (int pixels : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string size = std::to_string(pixels) + "x" + std::to_string(pixels);
+        EXPECT_EQ(PngSize(Data() / "icons/hicolor" / size / "apps/tolvane.png"), std::make_pair(pixels, pixels))
+            << size;
+    }
 
-    // Themes packed by the build ship beside the program.
-    const fs::path builtThemes = fs::path(TOLVANE_BUILD_DIR) / "gfx";
-    if (fs::is_directory(builtThemes)) EXPECT_EQ(FilesUnder(prefix / "gfx", ".zip"), FilesUnder(builtThemes, ".zip"));
+    // Nothing lands beside the system's folders.
+    for (const std::string& name : Names(prefix)) EXPECT_TRUE(fs::is_directory(prefix / name)) << name;
+    const std::set<std::string> shared = {"applications", "bash-completion", "doc", "fish", "icons",
+                                          "man", "metainfo", "tolvane", "zsh"};
+    EXPECT_EQ(Names(Data()), shared);
 }
 
-TEST_F(InstallTest, LinksAreRelativeAndLeadToTheInstalledFiles) {
-    struct Link {
-        std::string folder;  // empty when the build links nothing there
-        std::string name;
-        std::string target;
-    } links[] = {
-        {TOLVANE_LINK_DIR, "tolvane", "tolvane"},
-        {TOLVANE_DATA_DIR, "applications/tolvane.desktop", "share/applications/tolvane.desktop"},
-        {TOLVANE_DATA_DIR, "man/man1/tolvane.1", "share/man/man1/tolvane.1"},
-        {TOLVANE_DATA_DIR, "icons/hicolor/scalable/apps/tolvane.svg", "share/icons/hicolor/scalable/apps/tolvane.svg"},
+TEST_F(InstallTest, TheDesktopEntryStartsTheInstalledProgramForPngFiles) {
+    const fs::path file = Data() / "applications/tolvane.desktop";
+    const std::string entry = test::ReadFile(file);
+    EXPECT_NE(entry.find("\nExec=\"" + Program() + "\"\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon=tolvane\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nMimeType=image/png;\n"), std::string::npos) << entry;
+}
+
+TEST_F(InstallTest, TheEntryMetainfoAndManualPageValidate) {
+    struct Check {
+        std::string tool;
+        std::vector<std::string> args;
+    } checks[] = {
+        {"desktop-file-validate", {(Data() / "applications/tolvane.desktop").string()}},
+        {"appstreamcli", {"validate", "--no-net", (Data() / "metainfo/org.example.tolvane.metainfo.xml").string()}},
+        // Style notes (long source lines) are not faults of the page.
+        {"mandoc", {"-Tlint", "-Wwarning", (Prefix() / TOLVANE_INSTALL_MANDIR / "man1/tolvane.1").string()}},
     };
-    for (const Link& l : links) {
-        if (l.folder.empty()) continue;
-        const fs::path link = Staged(l.folder + "/" + l.name);
-        SCOPED_TRACE(link.string());
-        // Installed into the searched folder itself (a /usr/local prefix):
-        // the file is already where it is looked for, and no link is made.
-        if (link.lexically_normal() == (Prefix() / l.target).lexically_normal()) {
-            EXPECT_TRUE(fs::is_regular_file(link));
+    for (const Check& check : checks) {
+        SCOPED_TRACE(check.tool);
+        if (FindOnPath(check.tool).empty()) {
+            ADD_FAILURE() << check.tool << " is not installed (scripts/install-deps.sh installs it)";
             continue;
         }
-        ASSERT_TRUE(fs::is_symlink(link));
-        EXPECT_TRUE(fs::read_symlink(link).is_relative());
-        EXPECT_TRUE(fs::equivalent(link, Prefix() / l.target));
+        const auto result = Validate(check.tool, check.args);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        if (check.tool != "appstreamcli") EXPECT_EQ(result.out + result.err, "");
     }
 }
 
-TEST_F(InstallTest, TheLinkConvertsTheInstalledSamplesBesideTheRealProgram) {
+TEST_F(InstallTest, TheMovedProgramConvertsTheInstalledSamplesWithItsOverlayModule) {
     TempDir out;
     RunOptions options;
     options.binary = Program();
-    // Relative folders are found from the current folder, the installation's here.
-    options.workingDir = Prefix().string();
-    const auto result = RunTolvane({"-i", "samples", "-o", out.str(), "-c", "jpg"}, options);
-    const std::set<std::string> samples = FilesUnder(Prefix() / "samples", ".png");
-    ASSERT_FALSE(samples.empty());
-    EXPECT_NE(result.out.find("Files converted: " + std::to_string(samples.size()) + " of " +
-                              std::to_string(samples.size()) + "\n"),
+    const fs::path samples = Data() / "tolvane/samples";
+    // Relative folders are found from the current folder, the installed data folder here.
+    options.workingDir = (Data() / "tolvane").string();
+    // A frame needs the overlay module, so the run shows that it was found.
+    const auto result = RunTolvane({"-i", "samples", "-o", out.str(), "-c", "jpg", "--fr-solid-left=4"}, options);
+    const std::set<std::string> pictures = FilesUnder(samples, ".png");
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_NE(result.out.find("Files converted: " + std::to_string(pictures.size()) + " of " +
+                              std::to_string(pictures.size()) + "\n"),
               std::string::npos)
-        << result.out;
+        << result.out << result.err;
     std::set<std::string> expected;
-    for (const std::string& sample : samples) expected.insert(fs::path(sample).replace_extension(".jpg").string());
+    for (const std::string& picture : pictures)
+        expected.insert(fs::path(picture).replace_extension(".jpg").string());
     EXPECT_EQ(FilesUnder(out.path(), ".jpg"), expected);
     for (const std::string& jpg : expected) EXPECT_EQ(test::ReadFile(out.path() / jpg).substr(0, 3), "\xFF\xD8\xFF");
 }
 
-TEST_F(InstallTest, TheLinkedProgramLoadsTheDesktopModuleBesideTheRealProgram) {
+TEST_F(InstallTest, TheMovedProgramLoadsItsDesktopModule) {
     // Without a display the module itself answers, so reaching that answer
     // shows it was found and loaded.
     TempDir config;
@@ -159,29 +204,31 @@ TEST_F(InstallTest, TheLinkedProgramLoadsTheDesktopModuleBesideTheRealProgram) {
     EXPECT_NE(result.err.find("no display"), std::string::npos) << result.err;
 }
 
-TEST_F(InstallTest, TheLinkedDesktopFindsTheThemesBesideTheRealProgram) {
-    const std::set<std::string> themes = FilesUnder(fs::path(TOLVANE_BUILD_DIR) / "gfx", ".zip");
+TEST_F(InstallTest, TheDesktopFindsTheInstalledThemesAndTheUsersOwn) {
+    const std::set<std::string> themes = FilesUnder(Data() / "tolvane/gfx", ".zip");
     if (themes.empty()) GTEST_SKIP() << "this build packs no themes";
-    // A chosen theme whose archive is gone gives way to the last theme found,
-    // and the settings saved at exit show which one that was.
-    TempDir config, runtime;
-    const fs::path settings = config / "Tolvane/tolvane/config.ini";
-    fs::create_directories(settings.parent_path());
-    test::WriteFile(settings, "\xEF\xBB\xBF\r\n[General]\r\nCFG = 19\r\n[Interface]\r\nUI Theme = removed\r\n");
-    ASSERT_EQ(test::RunDesktopBriefly(config, runtime, Program()), 0);
     const std::string lastTheme = fs::path(*themes.rbegin()).stem().string();
-    EXPECT_NE(test::ReadFile(settings).find("\r\nUI Theme = " + lastTheme + "\r\n"), std::string::npos)
-        << test::ReadFile(settings);
-}
-
-TEST_F(InstallTest, TheDesktopEntryValidates) {
-    const std::string validator = FindOnPath("desktop-file-validate");
-    if (validator.empty()) GTEST_SKIP() << "desktop-file-validate is not installed (scripts/install-deps.sh installs it)";
-    RunOptions options;
-    options.binary = validator;
-    const auto result = RunTolvane({(Prefix() / "share/applications/tolvane.desktop").string()}, options);
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(result.out + result.err, "");
+    // A chosen theme that is not there gives way to the last theme found, and
+    // the settings saved at exit show which one that was.
+    struct Case {
+        const char* name;
+        bool userTheme;
+        std::string kept;
+    } cases[] = {{"installed only", false, lastTheme}, {"the user's own", true, "zz-mine"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir config, runtime;
+        const fs::path settings = config / "Tolvane/tolvane/config.ini";
+        fs::create_directories(settings.parent_path());
+        test::WriteFile(settings, "\xEF\xBB\xBF\r\n[General]\r\nCFG = 19\r\n[Interface]\r\nUI Theme = zz-mine\r\n");
+        if (c.userTheme) {
+            fs::create_directories(config / "tolvane/gfx");
+            fs::copy_file(Data() / "tolvane/gfx" / *themes.begin(), config / "tolvane/gfx/zz-mine.zip");
+        }
+        ASSERT_EQ(test::RunDesktopBriefly(config, runtime, Program()), 0);
+        EXPECT_NE(test::ReadFile(settings).find("\r\nUI Theme = " + c.kept + "\r\n"), std::string::npos)
+            << test::ReadFile(settings);
+    }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class ManPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string problem;
-        ASSERT_TRUE(manpage::BuildManPage({"/opt/tolvane"}, page_, problem)) << problem;
+        ASSERT_TRUE(manpage::BuildManPage({"/usr/bin", "/usr/share/tolvane", "2026-12-15"}, page_, problem)) << problem;
         lines_ = Lines(page_);
     }
 
@@ -132,6 +132,15 @@ TEST_F(ManPageTest, ProfileKeysTokensAndFormatsAreListed) {
         EXPECT_FALSE(SectionOf(title).empty()) << title;
 }
 
+TEST_F(ManPageTest, HeaderIsDatedAndFilesNameTheInstalledAndTheUsersFolders) {
+    ASSERT_FALSE(lines_.empty());
+    EXPECT_EQ(lines_[0].rfind(".TH TOLVANE 1 2026-12-15 ", 0), 0u) << lines_[0];
+    const std::string files = SectionOf("FILES");
+    for (const char* path : {"/usr/bin/tolvane", "/usr/share/tolvane/gfx/*.zip", "$XDG_DATA_HOME/tolvane/gfx/*.zip",
+                             "/usr/share/tolvane/samples/"})
+        EXPECT_NE(files.find("\\fI" + RoffEscape(path) + "\\fR"), std::string::npos) << path << "\n" << files;
+}
+
 TEST_F(ManPageTest, ProseNeverStartsARoffRequest) {
     const std::set<std::string> requests = {".TH", ".SH", ".SS", ".TP", ".IP", ".PP", ".br", ".nf",
                                             ".fi", ".RS", ".RE", ".nh", ".ad"};
@@ -158,7 +167,8 @@ TEST(RoffEscapeTest, EscapesWhatRoffWouldRead) {
 TEST(ManPageBuildTest, TheBuiltPageIsTheCurrentOne) {
     std::string page;
     std::string problem;
-    ASSERT_TRUE(manpage::BuildManPage({TOLVANE_INSTALL_PREFIX}, page, problem)) << problem;
+    ASSERT_TRUE(manpage::BuildManPage({TOLVANE_PROGRAM_FOLDER, TOLVANE_DATA_FOLDER, TOLVANE_RELEASE_DATE}, page, problem))
+        << problem;
     EXPECT_EQ(test::ReadFile(std::string(TOLVANE_BUILD_DIR) + "/man/tolvane.1"), page);
 }
 

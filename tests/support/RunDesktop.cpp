@@ -22,6 +22,7 @@ int RunDesktopBriefly(const TempDir& config, const TempDir& runtime, const std::
         sigprocmask(SIG_BLOCK, &end, nullptr);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", config.path().c_str(), 1);
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);

@@ -9,7 +9,8 @@
 namespace tolvane::test {
 
 // Exit status of `binary` started without parameters, with `config` as
-// XDG_CONFIG_HOME and `runtime` as XDG_RUNTIME_DIR; -1 when it did not exit.
+// XDG_CONFIG_HOME and XDG_DATA_HOME (user themes go to its tolvane/gfx/) and
+// `runtime` as XDG_RUNTIME_DIR; -1 when it did not exit.
 int RunDesktopBriefly(const TempDir& config, const TempDir& runtime, const std::string& binary = TOLVANE_BINARY);
 
 }  // namespace tolvane::test

@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, EditCommandsNeedTheListFocusAndTheMenuNeedsASelection) {
 TEST_F(MainWindowTest, ThemeChangeRedrawsButtonsMenusAndToolbars) {
     const QImage before = window->convertButton()->icon().pixmap(64, 64).toImage();
     app.settings.interface.uiTheme = "handdrawn";
-    desktop.themes = ScanThemes(app.run.programFolder);
+    desktop.themes = ScanThemes({app.run.programFolder});
     ASSERT_FALSE(desktop.themes.empty());
     app.run.interfaceChanged = 1;
     window->RefreshInterface();

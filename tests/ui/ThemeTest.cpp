@@ -93,7 +93,7 @@ TEST_F(ThemeTest, ArchiveReplacesPicturesAtTheirSizes) {
                                                 {"copy_16.png", Png(Qt::blue, 16)},
                                                 {"copy_32.png", Png(Qt::yellow, 32)},
                                                 {"copy_64.png", Png(Qt::cyan, 64)}}));
-    const std::vector<ThemeInfo> themes = ScanThemes(folder());
+    const std::vector<ThemeInfo> themes = ScanThemes({folder()});
     ASSERT_EQ(themes.size(), 1u);
     EXPECT_EQ(themes[0].key, "red");
     EXPECT_EQ(themes[0].name, "Red Things");
@@ -101,7 +101,7 @@ TEST_F(ThemeTest, ArchiveReplacesPicturesAtTheirSizes) {
     InterfaceSettings interface;
     interface.uiTheme = "red";
     ImageSets images = builtin;
-    LoadThemeImages(interface, themes, folder(), images, {true, true, true});
+    LoadThemeImages(interface, themes, images, {true, true, true});
     EXPECT_EQ(Centre(images.buttons["Convert"]), QColor(Qt::red).rgb());
     EXPECT_EQ(Centre(images.smallIcons["New"]), QColor(Qt::green).rgb());
     EXPECT_EQ(Centre(images.toolbarIcons["New"]), QColor(Qt::green).rgb());  // same entry at every size
@@ -113,7 +113,7 @@ TEST_F(ThemeTest, ArchiveReplacesPicturesAtTheirSizes) {
 
     // Only the toolbar icons follow a new size.
     interface.uiSize = 4;
-    LoadThemeImages(interface, themes, folder(), images, {false, false, true});
+    LoadThemeImages(interface, themes, images, {false, false, true});
     EXPECT_EQ(Centre(images.toolbarIcons["Copy"]), QColor(Qt::cyan).rgb());
     EXPECT_EQ(Centre(images.smallIcons["Copy"]), QColor(Qt::blue).rgb());
 }
@@ -124,9 +124,32 @@ TEST_F(ThemeTest, MissingThemeFallsBackToTheLastOneFound) {
                                                  {"h_16.png", Png(Qt::magenta, 16)}}));
     InterfaceSettings interface;  // names "handdrawn", which is not there
     ImageSets images = builtin;
-    LoadThemeImages(interface, ScanThemes(folder()), folder(), images, {true, true, true});
+    LoadThemeImages(interface, ScanThemes({folder()}), images, {true, true, true});
     EXPECT_EQ(interface.uiTheme, "beta");
     EXPECT_EQ(Centre(images.smallIcons["Help"]), QColor(Qt::magenta).rgb());
+}
+
+TEST_F(ThemeTest, UserThemesJoinTheInstalledOnesAndReplaceThoseOfTheSameName) {
+    const std::string installed = folder() + "share/";
+    const std::string user = folder() + "user/";
+    ASSERT_TRUE(WriteZip(installed + "gfx/plain.zip", {{"theme.cfg", "[Theme]\r\nName=Plain\r\n"}}));
+    ASSERT_TRUE(WriteZip(installed + "gfx/shared.zip", {{"theme.cfg", "[Theme]\r\nName=Installed\r\n"}}));
+    ASSERT_TRUE(WriteZip(user + "gfx/shared.zip",
+                         {{"theme.cfg", "[Theme]\r\nName=Mine\r\n[Icons]\r\nHelp=h\r\n"}, {"h_16.png", Png(Qt::cyan, 16)}}));
+    ASSERT_TRUE(WriteZip(user + "gfx/extra.zip", {{"theme.cfg", "[Theme]\r\nName=Extra\r\n"}}));
+
+    const std::vector<ThemeInfo> themes = ScanThemes({installed, folder() + "missing/", user});
+    std::vector<std::string> seen;
+    for (const ThemeInfo& theme : themes) seen.push_back(theme.key + "=" + theme.name + "@" + theme.path);
+    EXPECT_EQ(seen, (std::vector<std::string>{"extra=Extra@" + user + "gfx/extra.zip",
+                                              "plain=Plain@" + installed + "gfx/plain.zip",
+                                              "shared=Mine@" + user + "gfx/shared.zip"}));
+    InterfaceSettings interface;
+    interface.uiTheme = "shared";
+    ImageSets images = builtin;
+    LoadThemeImages(interface, themes, images, {false, true, false});
+    EXPECT_EQ(interface.uiTheme, "shared");
+    EXPECT_EQ(Centre(images.smallIcons["Help"]), QColor(Qt::cyan).rgb());
 }
 
 TEST_F(ThemeTest, BrokenOrNamelessThemesChangeNothingAndAreNotOffered) {
@@ -138,7 +161,7 @@ TEST_F(ThemeTest, BrokenOrNamelessThemesChangeNothingAndAreNotOffered) {
     WriteFile(temp / "gfx/empty.zip", "");
     std::filesystem::create_directories(temp / "gfx/folder.zip");
 
-    const std::vector<ThemeInfo> themes = ScanThemes(folder());
+    const std::vector<ThemeInfo> themes = ScanThemes({folder()});
     std::map<std::string, std::string> names;
     for (const ThemeInfo& theme : themes) names[theme.key] = theme.name;
     EXPECT_EQ(names, (std::map<std::string, std::string>{
@@ -151,10 +174,10 @@ TEST_F(ThemeTest, BrokenOrNamelessThemesChangeNothingAndAreNotOffered) {
         InterfaceSettings interface;
         interface.uiTheme = key;
         ImageSets images = builtin;
-        LoadThemeImages(interface, themes, folder(), images, {true, true, true});
+        LoadThemeImages(interface, themes, images, {true, true, true});
         EXPECT_EQ(images.smallIcons["New"].toImage(), builtin.smallIcons["New"].toImage()) << key;
     }
-    EXPECT_TRUE(ScanThemes(temp.str() + "nothing/").empty());
+    EXPECT_TRUE(ScanThemes({temp.str() + "nothing/"}).empty());
 }
 
 TEST_F(ThemeTest, OversizedOrUndecodablePicturesKeepThePreviousOnes) {
@@ -167,7 +190,7 @@ TEST_F(ThemeTest, OversizedOrUndecodablePicturesKeepThePreviousOnes) {
     InterfaceSettings interface;
     interface.uiTheme = "big";
     ImageSets images = builtin;
-    LoadThemeImages(interface, ScanThemes(folder()), folder(), images, {false, true, false});
+    LoadThemeImages(interface, ScanThemes({folder()}), images, {false, true, false});
     EXPECT_EQ(images.smallIcons["New"].size(), QSize(1024, 1024));
     for (const char* key : {"Copy", "Delete", "Exit"})
         EXPECT_EQ(images.smallIcons[key].toImage(), builtin.smallIcons[key].toImage()) << key;
@@ -183,7 +206,7 @@ TEST_F(ThemeTest, EntriesAreReadOnlyUpToTheLimit) {
 
 TEST_F(ThemeTest, ShippedThemeHasEveryPictureAtEverySize) {
     const std::string programFolder = std::filesystem::path(TOLVANE_THEMES_DIR).parent_path().string() + "/";
-    const std::vector<ThemeInfo> themes = ScanThemes(programFolder);
+    const std::vector<ThemeInfo> themes = ScanThemes({programFolder});
     ASSERT_FALSE(themes.empty());
     EXPECT_EQ(ThemeDisplayName(programFolder, "handdrawn"), "Hand-drawn");
     InterfaceSettings interface;
@@ -193,7 +216,7 @@ TEST_F(ThemeTest, ShippedThemeHasEveryPictureAtEverySize) {
         images.buttons.clear();
         images.smallIcons.clear();
         images.toolbarIcons.clear();
-        LoadThemeImages(interface, themes, programFolder, images, {true, true, true});
+        LoadThemeImages(interface, themes, images, {true, true, true});
         const int pixels = ToolbarIconSize(uiSize);
         EXPECT_EQ(images.buttons.size(), ButtonKeys().size());
         EXPECT_EQ(images.smallIcons.size(), IconKeys().size());

@@ -425,22 +425,30 @@ bool WriteMask(Page& page, std::string& problem) {
     return true;
 }
 
+// A folder as the page shows it, ending with '/'.
+std::string FolderText(const std::string& folder) {
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
 void WriteFiles(Page& page, const ManPageFacts& facts) {
-    const std::string folder = facts.programFolder.empty() || facts.programFolder.back() == '/'
-                                   ? facts.programFolder
-                                   : facts.programFolder + "/";
+    const std::string folder = FolderText(facts.programFolder);
+    const std::string data = FolderText(facts.dataFolder);
     page.Macro(".SH", "FILES");
     page.Roff(".TP");
     page.Marked(Italic(folder + "tolvane"));
     page.Text("The program. Relative folders given with -i and -o are taken from its folder, also when it is "
               "started through a link.");
     page.Roff(".TP");
-    page.Marked(Italic(folder + "gfx/*.zip"));
+    page.Marked(Italic(data + "gfx/*.zip"));
     page.Text("Themes of the desktop's pictures: ZIP archives, each holding a theme.cfg (ASCII, CR LF line "
               "ends) whose [Theme] section gives Name, and whose [Buttons] and [Icons] sections name the "
               "picture entry for each button and icon. The theme is chosen in the desktop's Preferences.");
     page.Roff(".TP");
-    page.Marked(Italic(folder + "samples/"));
+    page.Marked(Italic("$XDG_DATA_HOME/" + std::string(kShortName) + "/gfx/*.zip"));
+    page.Text("The user's own themes (~/.local/share when XDG_DATA_HOME is not set), listed with the installed "
+              "ones; one named like an installed theme replaces it.");
+    page.Roff(".TP");
+    page.Marked(Italic(data + "samples/"));
     page.Text("Sample pictures to try the program on.");
     page.Roff(".TP");
     page.Marked(Italic("$XDG_CONFIG_HOME/" + VendorWord() + "/" + std::string(kShortName) + "/config.ini"));
@@ -451,9 +459,9 @@ void WriteFiles(Page& page, const ManPageFacts& facts) {
     page.Text("Held while the program runs; a second copy, console or desktop, ends at once without output.");
 }
 
-void WriteExamples(Page& page) {
+void WriteExamples(Page& page, const ManPageFacts& facts) {
     struct Example {
-        std::string_view command;
+        std::string command;
         std::string_view text;
     };
     const Example examples[] = {
@@ -464,10 +472,11 @@ void WriteExamples(Page& page) {
          "images into 1024 pixels by their longer side."},
         {"tolvane -i list.txt -o /tmp/grey -c png --greyscale --png-compression=zlib9",
          "Converts the files listed in list.txt, one path per line, to greyscale PNG."},
-        {"tolvane -i samples -o /tmp/framed -c jpg --fr-solid-left=12 --fr-solid-right=12 --fr-solid-top=12 "
-         "--fr-solid-bottom=12 --wm-text=\"%filename%\" --wm-font=\"DejaVu Sans\"",
-         "Converts the samples folder beside the program, with a black frame and the file name stamped in the "
-         "bottom right corner."},
+        {"tolvane -i " + FolderText(facts.dataFolder) + "samples -o /tmp/framed -c jpg --fr-solid-left=12 "
+         "--fr-solid-right=12 --fr-solid-top=12 --fr-solid-bottom=12 --wm-text=\"%filename%\" "
+         "--wm-font=\"DejaVu Sans\"",
+         "Converts the installed sample pictures, with a black frame and the file name stamped in the bottom "
+         "right corner."},
         {"tolvane -i scan.png -c tiff --tiff-compression=lzw --filename-mask=\"%filename%_%width%x%height%.%ext%\"",
          "Writes scan_<width>x<height>.tiff, LZW-compressed."},
         {"tolvane -i ~/pictures -o /tmp/out -c jpg --profile=web.ini -d",
@@ -475,7 +484,7 @@ void WriteExamples(Page& page) {
     };
     page.Macro(".SH", "EXAMPLES");
     for (const Example& example : examples) {
-        page.Roff(".PP");
+        if (&example != examples) page.Roff(".PP");
         page.Marked(Bold(example.command));
         page.Roff(".RS");
         page.Text(example.text);
@@ -508,7 +517,7 @@ std::string RoffOptionName(std::string_view upperName) { return RoffEscape(Lower
 bool BuildManPage(const ManPageFacts& facts, std::string& out, std::string& problem) {
     Page page;
     const std::string version = VersionText(kVersionNumber);
-    page.Roff(".TH TOLVANE 1 \"\" \"" + std::string(kDisplayName) + " " + version + "\" \"User Commands\"");
+    page.Roff(".TH TOLVANE 1 " + facts.date + " \"" + std::string(kDisplayName) + " " + version + "\" \"User Commands\"");
     // Option names must come out whole, for copying: no hyphenation, no stretched blanks.
     page.Roff(".nh");
     page.Roff(".ad l");
@@ -551,11 +560,14 @@ bool BuildManPage(const ManPageFacts& facts, std::string& out, std::string& prob
     page.Marked(Bold("XDG_CONFIG_HOME"));
     page.Text("Where the desktop keeps its settings; ~/.config when not set.");
     page.Roff(".TP");
+    page.Marked(Bold("XDG_DATA_HOME"));
+    page.Text("Where the desktop also looks for themes, in tolvane/gfx/; ~/.local/share when not set.");
+    page.Roff(".TP");
     page.Marked(Bold("XDG_RUNTIME_DIR"));
     page.Text("Where the single-instance lock lies; a private folder under /tmp when not set.");
 
     WriteFiles(page, facts);
-    WriteExamples(page);
+    WriteExamples(page, facts);
     out = page.str();
     return true;
 }

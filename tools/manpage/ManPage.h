@@ -9,6 +9,8 @@ namespace tolvane::manpage {
 
 struct ManPageFacts {
     std::string programFolder;  // where the program is installed, for FILES
+    std::string dataFolder;     // where its themes and samples are installed
+    std::string date;           // of the release, YYYY-MM-DD
 };
 
 // False, with `problem` set, when the tables and the notes disagree (an
