@@ -7,6 +7,7 @@
 #include "engine/ImageWriters.h"
 #include "engine/OutputNaming.h"
 #include "engine/PngLoader.h"
+#include "engine/TrueColour.h"
 
 namespace tolvane {
 
@@ -20,18 +21,6 @@ bool KeepsTransparency(const std::string& extension) {
         if (extension == keeps) return true;
     }
     return false;
-}
-
-// 16 bits per channel come down to 8 before any colour work: colour images
-// through tone mapping, 16-bit greyscale by keeping the high byte.
-Bitmap ToEightBitsPerChannel(Bitmap bitmap) {
-    if (FreeImage_GetBPP(bitmap.get()) > 32) {
-        return Replace(std::move(bitmap), [](FIBITMAP* in) { return FreeImage_TmoDrago03(in, 1.0, 0.0); });
-    }
-    if (FreeImage_GetImageType(bitmap.get()) == FIT_UINT16) {
-        return Replace(std::move(bitmap), FreeImage_ConvertTo8Bits);
-    }
-    return bitmap;
 }
 
 Bitmap FlattenOntoWhite(Bitmap bitmap) {
@@ -72,7 +61,9 @@ Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job,
         width = height = kIconLimit;
         if (!bitmap) return bitmap;
     }
-    bitmap = ToEightBitsPerChannel(std::move(bitmap));
+    // 16-bit samples stay when the output keeps them; otherwise they come
+    // down to 8 bits before any colour work.
+    if (ChooseOutputBpp(job.choices, file.sourceBpp) < 48) bitmap = ToEightBitsPerChannel(std::move(bitmap));
     if (bitmap && FreeImage_IsTransparent(bitmap.get()) && !KeepsTransparency(extension)) {
         bitmap = FlattenOntoWhite(std::move(bitmap));
     }

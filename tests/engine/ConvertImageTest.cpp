@@ -359,3 +359,55 @@ TEST(ConvertImage, SixteenBitGreyscaleConvertsToEveryKindOfDepth) {
         EXPECT_NEAR(pixel[FI_RGBA_GREEN], (30 * 1300 + 10 * 40) >> 8, 4);
     }
 }
+
+// 16-bit samples are integers, not light levels: they are scaled to 8 bits
+// with rounding, alpha included, and kept whole where the output has 16 bits.
+TEST(ConvertImage, SixteenBitSamplesAreScaledNotToneMapped) {
+    struct Case {
+        FREE_IMAGE_TYPE type;
+        WORD r, g, b, a;  // grey pictures use r
+        const char* extension;
+        int bpp;
+        BYTE expectR, expectG, expectB, expectA;  // 8-bit result, or
+        bool keepsSixteen;                        // the samples themselves
+    };
+    const Case cases[] = {
+        {FIT_RGB16, 128 * 257, 64 * 257, 32 * 257, 0, "bmp", 24, 128, 64, 32, 255, false},
+        {FIT_RGB16, 1000, 65535, 0, 0, "bmp", 0, 4, 255, 0, 255, false},  // 3.89 rounds to 4
+        {FIT_UINT16, 0x8080, 0, 0, 0, "bmp", 24, 128, 128, 128, 255, false},
+        {FIT_RGBA16, 128 * 257, 64 * 257, 32 * 257, 0x4000, "png", 32, 128, 64, 32, 64, false},
+        {FIT_RGB16, 1000, 2000, 3000, 0, "tiff", 48, 0, 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.extension) + " at " + std::to_string(c.bpp) + " from type " + std::to_string(c.type));
+        TempDir dir;
+        const std::string input = (dir / "in.png").string();
+        Bitmap source(FreeImage_AllocateT(c.type, 6, 4));
+        for (unsigned y = 0; y < 4; ++y) {
+            WORD* line = reinterpret_cast<WORD*>(FreeImage_GetScanLine(source.get(), static_cast<int>(y)));
+            const WORD pixel[4] = {c.r, c.g, c.b, c.a};
+            const unsigned channels = c.type == FIT_UINT16 ? 1 : c.type == FIT_RGB16 ? 3 : 4;
+            for (unsigned x = 0; x < 6; ++x) std::memcpy(line + x * channels, pixel, channels * sizeof(WORD));
+        }
+        ASSERT_TRUE(SavePng(source, input));
+        Conversion conversion(input, dir.str() + "out/", c.extension, c.bpp);
+        std::filesystem::create_directory(dir / "out");
+        ASSERT_TRUE(conversion.Convert());
+        ReadBack back = ReadOutput(conversion.file.outputPath, c.extension);
+        ASSERT_TRUE(back.bitmap);
+        if (c.keepsSixteen) {
+            ASSERT_EQ(FreeImage_GetImageType(back.bitmap.get()), FIT_RGB16);
+            const auto* pixel = reinterpret_cast<const FIRGB16*>(FreeImage_GetScanLine(back.bitmap.get(), 2)) + 3;
+            EXPECT_EQ(pixel->red, c.r);
+            EXPECT_EQ(pixel->green, c.g);
+            EXPECT_EQ(pixel->blue, c.b);
+            continue;
+        }
+        Bitmap wide(FreeImage_ConvertTo32Bits(back.bitmap.get()));
+        const BYTE* pixel = Pixel(wide, 3, 2);
+        EXPECT_EQ(pixel[FI_RGBA_RED], c.expectR);
+        EXPECT_EQ(pixel[FI_RGBA_GREEN], c.expectG);
+        EXPECT_EQ(pixel[FI_RGBA_BLUE], c.expectB);
+        EXPECT_EQ(pixel[FI_RGBA_ALPHA], c.expectA);
+    }
+}
