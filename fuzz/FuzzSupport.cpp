@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include <zlib.h>
+
 namespace tolvane::fuzz {
 
 std::string Input::Text(size_t limit) {
@@ -19,6 +21,23 @@ std::string Input::Text(size_t limit) {
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void FixPngChecksums(std::string& bytes) {
+    constexpr size_t kSignature = 8;
+    if (bytes.size() < kSignature || bytes.compare(1, 3, "PNG") != 0) return;
+    auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+    for (size_t pos = kSignature; bytes.size() - pos >= 12;) {
+        const uint64_t length = uint64_t{data[pos]} << 24 | data[pos + 1] << 16 | data[pos + 2] << 8 | data[pos + 3];
+        if (length > bytes.size() - pos - 12) return;
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), data + pos + 4, static_cast<uInt>(length + 4));
+        unsigned char* out = data + pos + 8 + length;
+        out[0] = static_cast<unsigned char>(crc >> 24);
+        out[1] = static_cast<unsigned char>(crc >> 16);
+        out[2] = static_cast<unsigned char>(crc >> 8);
+        out[3] = static_cast<unsigned char>(crc);
+        pos += 12 + length;
+    }
 }
 
 ScratchFolder::ScratchFolder() {

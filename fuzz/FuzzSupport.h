@@ -67,6 +67,14 @@ private:
 
 std::string ReadWholeFile(const std::string& path);
 
+// Pixel budget of the targets that decode: small, so that every input they
+// accept decodes in milliseconds.
+inline constexpr uint64_t kFuzzMaxPixels = uint64_t{1} << 18;
+
+// Sets the checksum of every whole chunk of PNG bytes right, so that mutated
+// bytes get past the decoder's checksum test. Other bytes are left alone.
+void FixPngChecksums(std::string& bytes);
+
 // A private folder for the files a target needs, removed with its contents.
 class ScratchFolder {
 public:

@@ -8,12 +8,13 @@
 #
 #   fuzz/run.sh [SECONDS-PER-TARGET] [TARGET...]     (default: 60, every target)
 #   JOBS=4 fuzz/run.sh 1800 png settings
+#   FUZZ_BUILD=/elsewhere/build fuzz/run.sh ...   (build and work folder; default build-fuzz)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 jobs=${JOBS:-$(nproc)}
-build=build-fuzz
+build=${FUZZ_BUILD:-build-fuzz}
 
 bash fuzz/install-fuzz-deps.sh || exit 1
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_FUZZ=ON -DTOLVANE_BUILD_TESTS=OFF \
