@@ -239,7 +239,14 @@ private:
                 watermark_.emplace();
                 passes = LoadWatermarkResources(settings_, *watermark_);
                 break;
-            case ValueCheck::WatermarkImage: passes = IsNonEmptyFile(settings_.watermark.image); break;
+            case ValueCheck::WatermarkImage:
+                passes = IsNonEmptyFile(settings_.watermark.image);
+                if (!passes) break;
+                watermark_.emplace();
+                if (!LoadWatermarkResources(settings_, *watermark_))
+                    return Refuse("Error: " + std::string(option.checkMessage) + ": the picture " +
+                                  watermark_->pictureRefusal);
+                break;
         }
         return passes || Refuse("Error: " + std::string(option.checkMessage));
     }
@@ -268,8 +275,8 @@ private:
     const bool quiet_;
     const bool debug_;
     std::string inputPath_;
-    // Loaded once before the first file when a text watermark is on;
-    // released when the run ends.
+    // Loaded once before the first file when a watermark is on; released
+    // when the run ends.
     std::optional<WatermarkResources> watermark_;
 };
 

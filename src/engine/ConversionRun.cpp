@@ -191,8 +191,7 @@ private:
             slot.lines.push_back("Processing: " + entry.path);
             slot.lines.push_back("File Format: " + IdentifyFileSignature(entry.path));
         }
-        const Bitmap bitmap = RenderImage(settings, work_.job, slot.file, work_.watermark);
-        slot.written = bitmap && WriteTemporaryOutput(bitmap.get(), settings, work_.job, slot.file, slot.pending);
+        slot.written = RenderToTemporary(settings, work_.job, slot.file, work_.watermark, slot.pending);
         // A file that will replace one goes to the disk first. Done here, the
         // workers wait for the disk side by side rather than one by one in
         // the commit.
@@ -294,7 +293,14 @@ int ConversionWorkers(const ConversionWork& work) {
     return static_cast<int>(std::clamp<long>(wanted, 1, std::min<long>(files, kMaxConversionWorkers)));
 }
 
-void RunConversion(const ConversionWork& work) {
+void RunConversion(const ConversionWork& given) {
+    // A picture watermark is decoded once for the run when the caller has not.
+    ConversionWork work = given;
+    WatermarkResources own;
+    if (work.settings.watermark.doWatermark == 2 && (!work.watermark || !work.watermark->pictureLoaded)) {
+        LoadWatermarkResources(work.settings, own);
+        work.watermark = &own;
+    }
     const ConversionTally tally = Run(work, ConversionWorkers(work)).Execute();
     std::lock_guard guard(work.progress.lock);
     work.progress.resultCount = tally.converted;

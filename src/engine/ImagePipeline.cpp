@@ -1,5 +1,7 @@
 #include "engine/ImagePipeline.h"
 
+#include <new>
+
 #include "engine/ColourAdjustments.h"
 #include "engine/ColourDepth.h"
 #include "engine/Frame.h"
@@ -101,14 +103,39 @@ bool WriteTemporaryOutput(FIBITMAP* bitmap, const ConversionSettings& settings, 
     return true;
 }
 
+namespace {
+
+// Memory that runs out anywhere in a conversion fails that file alone; the
+// run goes on with the next one.
+template <typename Steps>
+bool FailsAloneWithoutMemory(PendingFile& pending, Steps steps) {
+    try {
+        return steps();
+    } catch (const std::bad_alloc&) {
+        pending.Discard();
+        return false;
+    }
+}
+
+}  // namespace
+
+bool RenderToTemporary(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
+                       const WatermarkResources* watermark, PendingFile& pending) {
+    return FailsAloneWithoutMemory(pending, [&] {
+        const Bitmap bitmap = RenderImage(settings, job, file, watermark);
+        return bitmap && WriteTemporaryOutput(bitmap.get(), settings, job, file, pending);
+    });
+}
+
 bool ConvertImage(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
                   const WatermarkResources* watermark) {
-    Bitmap bitmap = RenderImage(settings, job, file, watermark);
-    if (!bitmap) return false;
-    file.outputPath = BuildOutputPath(settings.advanced, job, file);
     PendingFile pending;
-    const bool written = WriteTemporaryOutput(bitmap.get(), settings, job, file, pending);
-    bitmap.reset();
+    const bool written = FailsAloneWithoutMemory(pending, [&] {
+        const Bitmap bitmap = RenderImage(settings, job, file, watermark);
+        if (!bitmap) return false;
+        file.outputPath = BuildOutputPath(settings.advanced, job, file);
+        return WriteTemporaryOutput(bitmap.get(), settings, job, file, pending);
+    });
     return written && pending.CommitTo(file.outputPath);
 }
 

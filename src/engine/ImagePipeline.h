@@ -21,13 +21,18 @@ Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job,
 bool WriteTemporaryOutput(FIBITMAP* bitmap, const ConversionSettings& settings, const ConversionJob& job,
                           ConversionFile& file, PendingFile& pending);
 
+// RenderImage and WriteTemporaryOutput together. A file for which memory
+// runs out anywhere in between fails alone, with nothing written.
+bool RenderToTemporary(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
+                       const WatermarkResources* watermark, PendingFile& pending);
+
 // The whole conversion of one file: renders it, names it (`file.outputPath`)
 // and moves the written file over the output path. Any existing file there,
 // the input itself included, is replaced only by a completely written one.
 // The run's counters are read, never moved.
 //
-// To convert several files at once, each worker runs RenderImage and
-// WriteTemporaryOutput on its own ConversionFile; then, in the order of the
+// To convert several files at once, each worker runs RenderToTemporary
+// on its own ConversionFile; then, in the order of the
 // input set, BuildOutputPath names each finished file with the counters as
 // the files before it left them, and PendingFile::CommitTo moves it there.
 bool ConvertImage(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,

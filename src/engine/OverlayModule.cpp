@@ -39,7 +39,7 @@ Bitmap ApplyFrame(Bitmap bitmap, const FrameSettings& settings, int width, int h
 
 bool LoadWatermarkResources(const ConversionSettings& settings, WatermarkResources& resources) {
     resources = {};
-    if (settings.watermark.doWatermark != 1) return true;
+    if (settings.watermark.doWatermark != 1 && settings.watermark.doWatermark != 2) return true;
     const OverlayEntryPoints* module = OverlayModule();
     return module && module->loadWatermarkResources(settings, resources);
 }

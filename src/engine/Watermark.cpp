@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 #include <string_view>
 #include <vector>
 
 #include "engine/Frame.h"
 #include "engine/Overlay.h"
 #include "engine/OverlayModule.h"
+#include "engine/PictureGuard.h"
+#include "settings/TextLimits.h"
 
 namespace tolvane {
 
@@ -196,19 +199,23 @@ Image DrawVectorBlock(const WatermarkSettings& s, const drawing::Font& font, con
     return block;
 }
 
-Image BuildTextBlock(const WatermarkSettings& s, const WatermarkResources* resources,
-                     const TokenExpander& expandTokens, const Visible& visible) {
-    if (!resources || !resources->fontLoaded) return {};
+// Answers false, building nothing, when the text is beyond the text limits
+// once its tokens are expanded: file names can make a short text long.
+bool BuildTextBlock(const WatermarkSettings& s, const WatermarkResources* resources,
+                    const TokenExpander& expandTokens, const Visible& visible, Image& block) {
+    if (!resources || !resources->fontLoaded) return true;
     std::string text = s.text;
     // A single "%" is literal text, never the start of a token.
     if (std::count(text.begin(), text.end(), '%') >= 2 && expandTokens) text = expandTokens(text);
+    if (!WithinTextLimits(text)) return false;
     const TextLayout layout = LayOutText(s, resources->font, text, visible);
-    return s.textAntialiasing == 1 ? DrawVectorBlock(s, resources->font, layout)
-                                   : DrawPlainBlock(s, resources->font, layout);
+    block = s.textAntialiasing == 1 ? DrawVectorBlock(s, resources->font, layout)
+                                    : DrawPlainBlock(s, resources->font, layout);
+    return true;
 }
 
-Image BuildPicture(const WatermarkSettings& s) {
-    const Image picture = Image::LoadPicture(s.image);
+Image BuildPicture(const WatermarkSettings& s, const std::vector<uint8_t>& bytes) {
+    const Image picture = Image::DecodePicture(bytes.data(), bytes.size());
     if (!picture.valid()) return {};
     Image canvas = picture.depth() == 32 ? Image::Create(picture.width(), picture.height())
                                          : Image::Filled(picture.width(), picture.height(), {0, 0, 0, 255});
@@ -270,23 +277,29 @@ void Anchor(int position, long long aw, long long ah, long long w, long long h, 
     }
 }
 
-Bitmap PlaceAndBlend(Bitmap image, Bitmap mark, const Placement& p, const Area& area) {
-    if (Turns(p.rotation)) {
-        mark = Turn(std::move(mark), p.rotation);
-        if (!mark) return image;
-    }
+// The watermark as drawn, turned when the settings ask for it.
+Bitmap MarkFromDrawing(const Image& drawn, const Placement& p) {
+    Bitmap mark = OverlayToBitmap(drawn);
+    if (mark && Turns(p.rotation)) mark = Turn(std::move(mark), p.rotation);
+    return mark;
+}
+
+// `mark` is only read: a picture watermark is shared by the files of a run.
+Bitmap PlaceAndBlend(Bitmap image, FIBITMAP* mark, const Placement& p, const Area& area) {
     const int width = static_cast<int>(FreeImage_GetWidth(image.get()));
     const int height = static_cast<int>(FreeImage_GetHeight(image.get()));
 
     // The offsets act as margins when cutting; the top-left part is kept.
-    const int w = static_cast<int>(FreeImage_GetWidth(mark.get()));
-    const int h = static_cast<int>(FreeImage_GetHeight(mark.get()));
+    const int w = static_cast<int>(FreeImage_GetWidth(mark));
+    const int h = static_cast<int>(FreeImage_GetHeight(mark));
+    Bitmap cut;
     const long long keptWidth = w + 1LL * p.xOffset > area.width ? area.width - 1LL * p.xOffset : w;
     const long long keptHeight = h + 1LL * p.yOffset > area.height ? area.height - 1LL * p.yOffset : h;
     if (keptWidth != w || keptHeight != h) {
         if (keptWidth <= 0 || keptHeight <= 0) return image;
-        mark = Bitmap(FreeImage_Copy(mark.get(), 0, 0, static_cast<int>(keptWidth), static_cast<int>(keptHeight)));
-        if (!mark) return image;
+        cut = Bitmap(FreeImage_Copy(mark, 0, 0, static_cast<int>(keptWidth), static_cast<int>(keptHeight)));
+        if (!cut) return image;
+        mark = cut.get();
     }
 
     long long x = 0, y = 0;
@@ -297,8 +310,35 @@ Bitmap PlaceAndBlend(Bitmap image, Bitmap mark, const Placement& p, const Area& 
     // A watermark that would stick out of the image, or start left of or
     // above it, is not stamped at all.
     if (x < 0 || y < 0 || x + keptWidth > width || y + keptHeight > height) return image;
-    CompositeAt(image.get(), mark.get(), static_cast<int>(x), static_cast<int>(y));
+    CompositeAt(image.get(), mark, static_cast<int>(x), static_cast<int>(y));
     return image;
+}
+
+// Guarded, decoded and drawn once; a picture the guard lets through but no
+// decoder can read leaves the files without a watermark.
+bool LoadPicture(const WatermarkSettings& s, WatermarkResources& resources) {
+    resources.pictureLoaded = true;
+    std::vector<uint8_t> bytes;
+    PictureFacts facts;
+    const PictureVerdict verdict = ReadCheckedPicture(s.image, bytes, &facts);
+    switch (verdict) {
+        case PictureVerdict::TooLarge:
+        case PictureVerdict::Implausible:
+        case PictureVerdict::FileTooLarge:
+            resources.pictureRefusal = DescribePictureVerdict(verdict, facts);
+            return false;
+        default: break;
+    }
+    if (verdict != PictureVerdict::Accepted) return true;
+    try {
+        const Image drawn = BuildPicture(s, bytes);
+        bytes = {};
+        if (drawn.valid()) resources.picture = MarkFromDrawing(drawn, PicturePlacement(s));
+    } catch (const std::bad_alloc&) {
+        resources.pictureRefusal = "does not fit in memory";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -306,6 +346,7 @@ Bitmap PlaceAndBlend(Bitmap image, Bitmap mark, const Placement& p, const Area& 
 bool overlays::LoadWatermarkResources(const ConversionSettings& settings, WatermarkResources& resources) {
     resources = {};
     const WatermarkSettings& s = settings.watermark;
+    if (s.doWatermark == 2) return LoadPicture(s, resources);
     if (s.doWatermark != 1) return true;
     if (s.fontSize <= 0) return false;
     std::string family = drawing::ResolveFontFamily(s.font);
@@ -333,13 +374,21 @@ Bitmap overlays::ApplyWatermark(Bitmap bitmap, const ConversionSettings& setting
     const Visible visible = VisiblePart(placement, area);
     if (visible.width <= 0 || visible.height <= 0) return bitmap;
 
+    if (s.doWatermark == 2) {
+        WatermarkResources own;
+        if (!resources || !resources->pictureLoaded) {
+            LoadPicture(s, own);
+            resources = &own;
+        }
+        if (!resources->picture) return bitmap;
+        return PlaceAndBlend(std::move(bitmap), resources->picture.get(), placement, area);
+    }
     Image drawn;
-    if (s.doWatermark == 1) drawn = BuildTextBlock(s, resources, expandTokens, visible);
-    if (s.doWatermark == 2) drawn = BuildPicture(s);
+    if (s.doWatermark == 1 && !BuildTextBlock(s, resources, expandTokens, visible, drawn)) return Bitmap();
     if (!drawn.valid()) return bitmap;
-    Bitmap mark = OverlayToBitmap(drawn);
+    const Bitmap mark = MarkFromDrawing(drawn, placement);
     if (!mark) return bitmap;
-    return PlaceAndBlend(std::move(bitmap), std::move(mark), placement, area);
+    return PlaceAndBlend(std::move(bitmap), mark.get(), placement, area);
 }
 
 }  // namespace tolvane

@@ -34,9 +34,10 @@ public:
     static Image Create(int width, int height);
     // An image filled with one colour.
     static Image Filled(int width, int height, Rgba colour);
-    // A BMP, PNG or JPEG picture, recognised by its content. `depth` is the
-    // picture's bits per pixel: 32 when it carries alpha, 24 otherwise.
-    static Image LoadPicture(const std::string& path);
+    // A BMP, PNG or JPEG picture in memory, recognised by its content.
+    // `depth` is the picture's bits per pixel: 32 when it carries alpha, 24
+    // otherwise. The bytes are trusted to declare a size worth decoding.
+    static Image DecodePicture(const uint8_t* data, size_t size);
 
     bool valid() const { return surface_ != nullptr; }
     int width() const;

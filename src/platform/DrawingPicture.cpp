@@ -1,5 +1,6 @@
 // Decoding of the pictures the drawing layer accepts: PNG (libpng), JPEG
-// (libjpeg) and BMP (FreeImage), recognised by their first bytes.
+// (libjpeg) and BMP (FreeImage), recognised by their first bytes. The bytes
+// are in memory, read and checked by the caller (see engine/PictureGuard.h).
 
 #include <FreeImage.h>
 #include <cairo.h>
@@ -27,6 +28,11 @@ struct FileCloser {
     }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+struct Bytes {
+    const uint8_t* data;
+    size_t size;
+};
 
 // A picture file can declare any size; refuse what no watermark needs
 // before allocating for it.
@@ -88,7 +94,7 @@ struct JpegErrors {
 void JpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
 void JpegQuiet(j_common_ptr) {}
 
-bool DecodeJpeg(FILE* file, DecodedPicture& picture) {
+bool DecodeJpeg(Bytes bytes, DecodedPicture& picture) {
     jpeg_decompress_struct info;
     JpegErrors errors;
     info.err = jpeg_std_error(&errors.manager);
@@ -100,7 +106,7 @@ bool DecodeJpeg(FILE* file, DecodedPicture& picture) {
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
+    jpeg_mem_src(&info, bytes.data, static_cast<unsigned long>(bytes.size));
     jpeg_read_header(&info, TRUE);
     if (!SizeAccepted(info.image_width, info.image_height)) JpegFail(reinterpret_cast<j_common_ptr>(&info));
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -140,8 +146,12 @@ bool DecodeJpeg(FILE* file, DecodedPicture& picture) {
     return true;
 }
 
-bool DecodeBmp(const std::string& path, DecodedPicture& picture) {
-    FIBITMAP* loaded = FreeImage_Load(FIF_BMP, path.c_str(), 0);
+bool DecodeBmp(Bytes bytes, DecodedPicture& picture) {
+    if (bytes.size > UINT32_MAX) return false;
+    FIMEMORY* memory = FreeImage_OpenMemory(const_cast<uint8_t*>(bytes.data), static_cast<DWORD>(bytes.size));
+    if (!memory) return false;
+    FIBITMAP* loaded = FreeImage_LoadFromMemory(FIF_BMP, memory, 0);
+    FreeImage_CloseMemory(memory);
     if (!loaded) return false;
     const unsigned bpp = FreeImage_GetBPP(loaded);
     FIBITMAP* converted = bpp == 32 ? loaded : FreeImage_ConvertTo32Bits(loaded);
@@ -180,12 +190,11 @@ bool DecodeBmp(const std::string& path, DecodedPicture& picture) {
 
 enum class PictureKind { Unknown, Png, Jpeg, Bmp };
 
-PictureKind Sniff(FILE* file) {
-    unsigned char head[8] = {};
-    const size_t got = fread(head, 1, sizeof head, file);
-    rewind(file);
+PictureKind Sniff(Bytes bytes) {
+    const unsigned char* head = bytes.data;
+    const size_t got = bytes.size;
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (got == 8 && std::memcmp(head, kPng, 8) == 0) return PictureKind::Png;
+    if (got >= 8 && std::memcmp(head, kPng, 8) == 0) return PictureKind::Png;
     if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return PictureKind::Jpeg;
     if (got >= 2 && head[0] == 'B' && head[1] == 'M') return PictureKind::Bmp;
     return PictureKind::Unknown;
@@ -193,18 +202,18 @@ PictureKind Sniff(FILE* file) {
 
 }  // namespace
 
-Image Image::LoadPicture(const std::string& path) {
-    FilePtr file(fopen(path.c_str(), "rb"));
-    if (!file) return {};
+Image Image::DecodePicture(const uint8_t* data, size_t size) {
+    const Bytes bytes{data, size};
     DecodedPicture picture;
     bool decoded = false;
-    switch (Sniff(file.get())) {
-        case PictureKind::Png: decoded = DecodePng(file.get(), picture); break;
-        case PictureKind::Jpeg: decoded = DecodeJpeg(file.get(), picture); break;
-        case PictureKind::Bmp:
-            file.reset();
-            decoded = DecodeBmp(path, picture);
+    switch (Sniff(bytes)) {
+        case PictureKind::Png: {
+            FilePtr file(fmemopen(const_cast<uint8_t*>(data), size, "rb"));
+            decoded = file && DecodePng(file.get(), picture);
             break;
+        }
+        case PictureKind::Jpeg: decoded = DecodeJpeg(bytes, picture); break;
+        case PictureKind::Bmp: decoded = DecodeBmp(bytes, picture); break;
         case PictureKind::Unknown: break;
     }
     if (!decoded) return {};
@@ -214,10 +223,10 @@ Image Image::LoadPicture(const std::string& path) {
     image.depth_ = picture.depth;
     cairo_surface_t* surface = image.surface();
     cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < picture.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * stride);
         const uint8_t* in = &picture.rgba[static_cast<size_t>(y) * picture.width * 4];
         for (int x = 0; x < picture.width; ++x, in += 4) row[x] = detail::Premultiply({in[0], in[1], in[2], in[3]});
     }

@@ -42,7 +42,7 @@ QString RefusalText(AppContext& app, WatermarkResources& watermarkResources, boo
     if (watermark.doWatermark == 2) {
         if (watermark.image.empty()) return UiText(app, "Msg", "Empty watermark image");
         const PathStatus image = StatPath(watermark.image);
-        if (image.kind != PathKind::File || image.size == 0)
+        if (image.kind != PathKind::File || image.size == 0 || !LoadWatermarkResources(settings, watermarkResources))
             return UiText(app, "Msg", "Invalid watermark image", FromUtf8(watermark.image));
     }
     return {};
@@ -62,7 +62,8 @@ void StartConversion(MainWindow& window) {
     window.SetStatus(UiText(app, "General", "Preparing"));
 
     bool stopped = false;
-    // The font a text watermark needs stays loaded for the whole run.
+    // The font of a text watermark, or the decoded picture of a picture
+    // watermark, stays loaded for the whole run.
     WatermarkResources watermark;
     const QString refusal = RefusalText(app, watermark, stopped);
     if (!refusal.isEmpty()) {
@@ -76,7 +77,7 @@ void StartConversion(MainWindow& window) {
     window.FillOutputFolderBox();
     window.SetStatus(UiText(app, "General", "Converting"));
     const ConversionWork work{app.settings, app.run, app.inputs, app.job, app.progress,
-                              app.settings.watermark.doWatermark == 1 ? &watermark : nullptr,
+                              app.settings.watermark.doWatermark != 0 ? &watermark : nullptr,
                               [](std::string_view) {}};
     RunProgressDialog(window, static_cast<int>(app.inputs.Size()), [&work] { RunConversion(work); });
 }

@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include "engine/PictureGuard.h"
+#include "ui/ThemeArchive.h"
 #include "ui/ThemeConfig.h"
 
 namespace tolvane {
@@ -24,6 +26,14 @@ bool FitsThemeLimit(const QSize& size) {
 }
 
 bool DecodeThemePicture(const std::string& bytes, QPixmap& picture) {
+    // The header is checked before any decoder sees the bytes: Qt's readers
+    // do not all tell the size first.
+    PictureLimits limits;
+    limits.maxSide = kMaxThemePictureSide;
+    limits.maxFileBytes = kMaxThemeEntryBytes;
+    if (CheckPictureBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr, limits) !=
+        PictureVerdict::Accepted)
+        return false;
     QBuffer buffer;
     buffer.setData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     buffer.open(QIODevice::ReadOnly);

@@ -105,6 +105,8 @@ TEST(ConsoleBatch, EachRefusalPrintsItsLineAndConvertsNothing) {
     PhotoFolder f;
     WriteFile(f.dir / "empty.png", "");
     WriteFile(f.dir / "empty-mark.png", "");
+    WriteFile(f.dir / "bomb.bmp", test::BmpBytes(16384, 16384));
+    WriteFile(f.dir / "huge.bmp", test::BmpBytes(30000, 30000));
     fs::create_directories(f.dir / "folder.with.dot");
     struct Case {
         std::vector<std::string> args;
@@ -140,6 +142,10 @@ TEST(ConsoleBatch, EachRefusalPrintsItsLineAndConvertsNothing) {
              {{"-i", in, "--wm-image=" + f.dir.str() + "missing.png"}, "Error: Invalid watermark image"},
              {{"-i", in, "--wm-image=" + f.dir.str() + "empty-mark.png"}, "Error: Invalid watermark image"},
              {{"-i", in, "--wm-image=" + f.dir.str()}, "Error: Invalid watermark image"},
+             {{"-i", in, "--wm-image=" + f.dir.str() + "bomb.bmp"},
+              "Error: Invalid watermark image: the picture declares 16384 x 16384 pixels, more than its bytes can hold"},
+             {{"-i", in, "--wm-image=" + f.dir.str() + "huge.bmp"},
+              "Error: Invalid watermark image: the picture is too large (30000 x 30000 pixels)"},
          }) {
         std::vector<std::string> args = c.args;
         if (std::find(args.begin(), args.end(), "-o") == args.end()) args.insert(args.end(), {"-o", f.out});

@@ -8,6 +8,7 @@
 
 #include "engine/TinyBitmaps.h"
 #include "engine/Watermark.h"
+#include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
 using namespace tolvane;
@@ -360,6 +361,37 @@ TEST(PictureWatermark, RotationAndUnreadablePictures) {
         settings.watermark.image = path;
         EXPECT_TRUE(Changed(StampPicture(settings).get()).empty()) << path;
     }
+}
+
+TEST(PictureWatermark, DecodedOnceForTheRun) {
+    test::TempDir dir;
+    ConversionSettings settings;
+    settings.watermark.doWatermark = 2;
+    settings.watermark.image = WritePicture(dir, "mark.png", FIF_PNG, 24, kRed, 255);
+    settings.watermark.imagePosition = 0;
+    settings.watermark.imageRotation = 90;
+    WatermarkResources resources;
+    ASSERT_TRUE(LoadWatermarkResources(settings, resources));
+    // What the run loaded is what every file gets, whatever the file holds now.
+    WritePicture(dir, "mark.png", FIF_PNG, 24, kWhite, 255, 3, 3);
+    std::vector<std::thread> workers;
+    std::atomic<int> stamped{0};
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back([&] {
+            Bitmap out =
+                ApplyWatermark(test::SolidBitmap(40, 30, 24, kBlack), settings, &resources, TokenExpander{}, 40, 30);
+            const Box box = Changed(out.get());
+            stamped += box.width() == 4 && box.height() == 6 && PixelAt(out.get(), box.left, box.top) == kRed;
+        });
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(stamped.load(), 4);
+
+    // A picture the guard refuses stops the run before any file, with the reason.
+    test::WriteFile(dir / "bomb.bmp", test::BmpBytes(16384, 16384));
+    settings.watermark.image = (dir / "bomb.bmp").string();
+    EXPECT_FALSE(LoadWatermarkResources(settings, resources));
+    EXPECT_EQ(resources.pictureRefusal, "declares 16384 x 16384 pixels, more than its bytes can hold");
+    EXPECT_FALSE(resources.picture);
 }
 
 TEST_F(TextWatermark, FilesStampedAtOnceShareTheFont) {

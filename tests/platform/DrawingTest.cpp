@@ -110,6 +110,10 @@ TEST(DrawingCanvas, WritePixelsScalesAlphaAndFilters) {
     EXPECT_EQ(target.Pixel(0, 0), (Rgba{0, 0, 0, 255}));
 }
 
+static Image Decode(const std::string& bytes) {
+    return Image::DecodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
 TEST(DrawingPicture, LoadsByContent) {
     test::TempDir dir;
     struct Case { const char* name; FREE_IMAGE_FORMAT format; FREE_IMAGE_TYPE type; int bpp; int depth; };
@@ -131,7 +135,7 @@ TEST(DrawingPicture, LoadsByContent) {
         ASSERT_TRUE(FreeImage_Save(c.format, bitmap, path.c_str(), c.format == FIF_JPEG ? JPEG_QUALITYSUPERB : 0));
         FreeImage_Unload(bitmap);
 
-        const Image picture = Image::LoadPicture(path);
+        const Image picture = Decode(test::ReadFile(path));
         ASSERT_TRUE(picture.valid()) << c.name;
         EXPECT_EQ(picture.width(), 5) << c.name;
         EXPECT_EQ(picture.height(), 3) << c.name;
@@ -140,10 +144,9 @@ TEST(DrawingPicture, LoadsByContent) {
         ExpectNear(picture.Pixel(4, 2), {0xC0, 0xC0, 0xC0, alpha}, 1, c.name);
     }
 
-    test::WriteFile(dir / "fake.png", std::string("\x89PNG\r\n\x1a\n", 8) + "truncated");
-    test::WriteFile(dir / "text.jpg", "hello");
-    for (const char* name : {"fake.png", "text.jpg", "missing.png"})
-        EXPECT_FALSE(Image::LoadPicture((dir / name).string()).valid()) << name;
+    for (const std::string& bytes : {std::string("\x89PNG\r\n\x1a\n", 8) + "truncated", std::string("hello"),
+                                     std::string("\xFF\xD8\xFF"), std::string("BM"), std::string()})
+        EXPECT_FALSE(Decode(bytes).valid()) << bytes;
 }
 
 TEST(DrawingText, FontsResolveAndTextMeasures) {

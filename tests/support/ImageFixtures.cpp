@@ -1,5 +1,7 @@
 #include "support/ImageFixtures.h"
 
+#include <zlib.h>
+
 #include <memory>
 
 namespace tolvane::test {
@@ -17,6 +19,67 @@ bool WriteImage(const std::filesystem::path& path, int width, int height, FREE_I
         }
     }
     return FreeImage_Save(format, bitmap.get(), path.string().c_str(), 0) != 0;
+}
+
+namespace {
+
+void Little(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+void Big(std::string& out, uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+void PngChunk(std::string& out, const char* type, const std::string& data) {
+    Big(out, static_cast<uint32_t>(data.size()), 4);
+    const std::string body = type + data;
+    out += body;
+    Big(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))), 4);
+}
+
+}  // namespace
+
+std::string BmpBytes(int32_t width, int32_t height, int bpp, uint32_t compression, size_t stored) {
+    std::string out = "BM";
+    Little(out, static_cast<uint32_t>(54 + stored), 4);
+    Little(out, 0, 4);
+    Little(out, 54, 4);
+    Little(out, 40, 4);
+    Little(out, static_cast<uint32_t>(width), 4);
+    Little(out, static_cast<uint32_t>(height), 4);
+    Little(out, 1, 2);
+    Little(out, static_cast<uint32_t>(bpp), 2);
+    Little(out, compression, 4);
+    Little(out, 0, 4 * 6);
+    out.append(stored, '\0');
+    return out;
+}
+
+std::string JpegHeaderBytes(uint16_t width, uint16_t height) {
+    std::string out = "\xFF\xD8";
+    out += "\xFF\xC0";
+    Big(out, 11, 2);
+    out += '\x08';
+    Big(out, height, 2);
+    Big(out, width, 2);
+    out += std::string("\x01\x01\x11\x00", 4);
+    out += "\xFF\xD9";
+    return out;
+}
+
+std::string PngBytes(uint32_t width, uint32_t height, int bitDepth, int colourType, const std::string& imageData) {
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    Big(header, width, 4);
+    Big(header, height, 4);
+    header += static_cast<char>(bitDepth);
+    header += static_cast<char>(colourType);
+    header += std::string(3, '\0');
+    PngChunk(out, "IHDR", header);
+    PngChunk(out, "IDAT", imageData);
+    PngChunk(out, "IEND", "");
+    return out;
 }
 
 }  // namespace tolvane::test

@@ -3,7 +3,9 @@
 
 #include <FreeImage.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace tolvane::test {
 
@@ -11,5 +13,13 @@ namespace tolvane::test {
 // whatever the file's name says. False when FreeImage cannot write it.
 bool WriteImage(const std::filesystem::path& path, int width = 8, int height = 6,
                 FREE_IMAGE_FORMAT format = FIF_PNG);
+
+// Pictures that declare any size, for the guards against hostile files:
+// a BMP header (54 bytes) with `stored` bytes of pixel data after it; a JPEG
+// of its frame header alone; a PNG whose one IDAT chunk holds `imageData`
+// (checksums right).
+std::string BmpBytes(int32_t width, int32_t height, int bpp = 24, uint32_t compression = 0, size_t stored = 0);
+std::string JpegHeaderBytes(uint16_t width, uint16_t height);
+std::string PngBytes(uint32_t width, uint32_t height, int bitDepth, int colourType, const std::string& imageData);
 
 }  // namespace tolvane::test

@@ -1,0 +1,55 @@
+#pragma once
+// The one check every picture the program reads besides its inputs goes
+// through before anything decodes it: watermark pictures and theme pictures.
+// A header may declare any size, so a file of a few bytes could make a
+// decoder allocate gigabytes. The check reads only the header (PNG: the whole
+// chunk structure, see PngPrecheck.h), holds the declared size against the
+// pixel budget, and holds it against the file's own size: a file can hold
+// only so many pixels for its bytes, whatever its compression.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+enum class PictureKind { Unknown, Png, Jpeg, Bmp };
+
+enum class PictureVerdict {
+    Accepted,
+    Unreadable,    // cannot be opened or read, or is not a regular file
+    NotAPicture,   // neither PNG, JPEG nor BMP
+    Damaged,       // a header that cannot be read or holds impossible values
+    TooLarge,      // declared size beyond the pixel budget
+    Implausible,   // declares more pixels than its bytes can hold
+    FileTooLarge,  // the file itself is beyond its budget
+};
+
+struct PictureLimits {
+    // 2^28 pixels (16384 x 16384): 1 GiB for each 32-bit copy of the picture.
+    uint64_t maxPixels = uint64_t{1} << 28;
+    // The drawing layer's largest side.
+    uint32_t maxSide = 32767;
+    uint64_t maxFileBytes = uint64_t{256} << 20;
+};
+
+// What the header declares; filled whenever the header could be read.
+struct PictureFacts {
+    PictureKind kind = PictureKind::Unknown;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+PictureVerdict CheckPictureBytes(const uint8_t* data, size_t size, PictureFacts* facts = nullptr,
+                                 const PictureLimits& limits = {});
+
+// Reads a regular file whole, within the file budget, and checks it. A FIFO
+// or a device is refused without waiting on it.
+PictureVerdict ReadCheckedPicture(const std::string& path, std::vector<uint8_t>& bytes,
+                                  PictureFacts* facts = nullptr, const PictureLimits& limits = {});
+
+// The reason, for a message: "declares 16384 x 16384 pixels in 54 bytes".
+std::string DescribePictureVerdict(PictureVerdict verdict, const PictureFacts& facts);
+
+}  // namespace tolvane

@@ -1,0 +1,115 @@
+#include "engine/PictureGuard.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include "support/ImageFixtures.h"
+#include "support/TempDir.h"
+
+using namespace tolvane;
+
+namespace {
+
+PictureVerdict Check(const std::string& bytes, PictureFacts* facts = nullptr, const PictureLimits& limits = {}) {
+    return CheckPictureBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), facts, limits);
+}
+
+std::string Deflated(size_t zeros) {
+    std::string raw(zeros, '\0');
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+              static_cast<uLong>(raw.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+}  // namespace
+
+TEST(PictureGuard, HeadersAreHeldToTheBudgetAndToTheirOwnSize) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::WriteImage(dir / "real.png", 40, 30, FIF_PNG));
+    ASSERT_TRUE(test::WriteImage(dir / "real.jpg", 40, 30, FIF_JPEG));
+    ASSERT_TRUE(test::WriteImage(dir / "real.bmp", 40, 30, FIF_BMP));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        PictureVerdict verdict;
+        PictureKind kind;
+    };
+    const Case cases[] = {
+        {"png", test::ReadFile(dir / "real.png"), PictureVerdict::Accepted, PictureKind::Png},
+        {"jpeg", test::ReadFile(dir / "real.jpg"), PictureVerdict::Accepted, PictureKind::Jpeg},
+        {"bmp", test::ReadFile(dir / "real.bmp"), PictureVerdict::Accepted, PictureKind::Bmp},
+        {"bmp with its rows", test::BmpBytes(100, -50, 8, 0, 100 * 50), PictureVerdict::Accepted, PictureKind::Bmp},
+        {"54-byte bmp of 16384 x 16384", test::BmpBytes(16384, 16384), PictureVerdict::Implausible, PictureKind::Bmp},
+        {"bmp a row short", test::BmpBytes(100, 50, 8, 0, 100 * 49), PictureVerdict::Implausible, PictureKind::Bmp},
+        {"rle bmp of 16384 x 16384", test::BmpBytes(16384, 16384, 8, 1, 64), PictureVerdict::Implausible,
+         PictureKind::Bmp},
+        {"bmp of 30000 x 30000", test::BmpBytes(30000, 30000), PictureVerdict::TooLarge, PictureKind::Bmp},
+        {"bmp of 65535 x 65535", test::BmpBytes(65535, -65535, 32), PictureVerdict::TooLarge, PictureKind::Bmp},
+        {"bmp wider than a side may be", test::BmpBytes(40000, 1, 8, 0, 40000), PictureVerdict::TooLarge,
+         PictureKind::Bmp},
+        {"bmp of no width", test::BmpBytes(0, 10), PictureVerdict::Damaged, PictureKind::Bmp},
+        {"bmp of 3 bits", test::BmpBytes(4, 4, 3, 0, 64), PictureVerdict::Damaged, PictureKind::Bmp},
+        {"bmp cut in its header", test::BmpBytes(4, 4).substr(0, 20), PictureVerdict::Damaged, PictureKind::Bmp},
+        {"jpeg of 16000 x 16000", test::JpegHeaderBytes(16000, 16000), PictureVerdict::Implausible,
+         PictureKind::Jpeg},
+        {"jpeg of 65535 x 65535", test::JpegHeaderBytes(65535, 65535), PictureVerdict::TooLarge, PictureKind::Jpeg},
+        {"jpeg of height 0", test::JpegHeaderBytes(100, 0), PictureVerdict::Damaged, PictureKind::Jpeg},
+        {"jpeg without a frame", "\xFF\xD8\xFF\xD9", PictureVerdict::Damaged, PictureKind::Jpeg},
+        {"png of 16384 x 16384 in a few bytes", test::PngBytes(16384, 16384, 16, 6, Deflated(1000)),
+         PictureVerdict::Implausible, PictureKind::Png},
+        {"png of 30000 x 30000", test::PngBytes(30000, 30000, 8, 0, Deflated(1000)), PictureVerdict::TooLarge,
+         PictureKind::Png},
+        {"text", "hello", PictureVerdict::NotAPicture, PictureKind::Unknown},
+        {"nothing", "", PictureVerdict::NotAPicture, PictureKind::Unknown},
+    };
+    for (const Case& c : cases) {
+        PictureFacts facts;
+        EXPECT_EQ(Check(c.bytes, &facts), c.verdict) << c.what;
+        EXPECT_EQ(facts.kind, c.kind) << c.what;
+        if (c.verdict == PictureVerdict::Accepted && c.kind != PictureKind::Bmp) {
+            EXPECT_EQ(facts.width, 40u) << c.what;
+            EXPECT_EQ(facts.height, 30u) << c.what;
+        }
+    }
+
+    PictureLimits theme;
+    theme.maxSide = 32;
+    EXPECT_EQ(Check(test::ReadFile(dir / "real.png"), nullptr, theme), PictureVerdict::TooLarge);
+    theme.maxFileBytes = 100;
+    EXPECT_EQ(Check(test::ReadFile(dir / "real.bmp"), nullptr, theme), PictureVerdict::FileTooLarge);
+}
+
+TEST(PictureGuard, ReadsOnlyRegularFilesWithinTheirBudget) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::WriteImage(dir / "real.png", 40, 30, FIF_PNG));
+    test::WriteFile(dir / "bomb.bmp", test::BmpBytes(16384, 16384));
+    ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    PictureLimits small;
+    small.maxFileBytes = 64;
+    struct Case {
+        std::string name;
+        PictureLimits limits;
+        PictureVerdict verdict;
+        bool kept;
+    };
+    for (const Case& c : {Case{"real.png", {}, PictureVerdict::Accepted, true},
+                          Case{"real.png", small, PictureVerdict::FileTooLarge, false},
+                          Case{"bomb.bmp", {}, PictureVerdict::Implausible, false},
+                          Case{"fifo.png", {}, PictureVerdict::Unreadable, false},
+                          Case{"missing.png", {}, PictureVerdict::Unreadable, false}, Case{"", {}, PictureVerdict::Unreadable, false}}) {
+        std::vector<uint8_t> bytes{1, 2, 3};
+        PictureFacts facts;
+        EXPECT_EQ(ReadCheckedPicture(c.name.empty() ? dir.str() : (dir / c.name).string(), bytes, &facts, c.limits),
+                  c.verdict)
+            << c.name;
+        EXPECT_EQ(!bytes.empty(), c.kept) << c.name;
+    }
+    PictureFacts facts;
+    facts.width = facts.height = 16384;
+    EXPECT_EQ(DescribePictureVerdict(PictureVerdict::Implausible, facts),
+              "declares 16384 x 16384 pixels, more than its bytes can hold");
+}
