@@ -1,9 +1,13 @@
 #include "engine/FileSignature.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <initializer_list>
+
+#include "platform/FileSystem.h"
 
 namespace tolvane {
 
@@ -133,10 +137,16 @@ constexpr Signature kSignatures[] = {
 
 std::string IdentifyFileSignature(const std::string& path) {
     std::string result = "[ERROR] UNRECOGNIZED";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return result;
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) return result;
     Header header{};
-    in.read(reinterpret_cast<char*>(header.data()), kHeaderSize);
+    for (size_t done = 0; done < header.size();) {
+        const ssize_t got = read(fd, header.data() + done, header.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    close(fd);
     // A file shorter than the header compares against the zeros after its end.
     for (const Signature& signature : kSignatures)
         if (signature.Matches(header)) result = signature.name;

@@ -10,6 +10,7 @@
 
 #include "engine/PngPrecheck.h"
 #include "engine/StdioHandle.h"
+#include "platform/FileSystem.h"
 
 namespace tolvane {
 
@@ -56,17 +57,15 @@ Bitmap DecodeFromFile(int& fd, off_t size) {
 }  // namespace
 
 Bitmap LoadCheckedPng(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t size = 0;
+    int fd = OpenRegularFile(path, &size);
     if (fd < 0) return Bitmap();
     Bitmap bitmap;
-    struct stat info{};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        if (info.st_size <= kReadWhole) {
-            std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
-            if (ReadAll(fd, bytes)) bitmap = DecodeFromMemory(bytes);
-        } else {
-            bitmap = DecodeFromFile(fd, info.st_size);
-        }
+    if (size <= static_cast<uint64_t>(kReadWhole)) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        if (ReadAll(fd, bytes)) bitmap = DecodeFromMemory(bytes);
+    } else {
+        bitmap = DecodeFromFile(fd, static_cast<off_t>(size));
     }
     if (fd >= 0) close(fd);
     return bitmap;

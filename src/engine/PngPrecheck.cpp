@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileSystem.h"
+
 namespace tolvane {
 
 namespace {
@@ -255,12 +257,10 @@ PngVerdict PrecheckPngDescriptor(int fd, uint64_t size, PngHeader* header, const
 }
 
 PngVerdict PrecheckPngFile(const std::string& path, PngHeader* header, const PngLimits& limits) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, &size);
     if (fd < 0) return PngVerdict::Unreadable;
-    struct stat info {};
-    PngVerdict verdict = PngVerdict::Unreadable;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        verdict = PrecheckPngDescriptor(fd, static_cast<uint64_t>(info.st_size), header, limits);
+    const PngVerdict verdict = PrecheckPngDescriptor(fd, size, header, limits);
     close(fd);
     return verdict;
 }

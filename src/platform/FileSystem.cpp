@@ -1,7 +1,9 @@
 #include "platform/FileSystem.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -9,6 +11,18 @@
 #include <memory>
 
 namespace tolvane {
+
+int OpenRegularFile(const std::string& path, uint64_t* size) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info{};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        close(fd);
+        return -1;
+    }
+    if (size) *size = static_cast<uint64_t>(info.st_size);
+    return fd;
+}
 
 PathStatus StatPath(const std::string& path) {
     PathStatus status;

@@ -21,6 +21,12 @@ struct PathStatus {
 // neither a folder nor a regular file (a socket, a dangling link) is Missing.
 PathStatus StatPath(const std::string& path);
 
+// Opens a regular file for reading; -1 for anything else. The type is
+// checked on the opened descriptor, and the open itself cannot wait: a path
+// swapped for a FIFO or a device after it was gathered is refused, not read
+// for ever. `size` gets the file's size.
+int OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
+
 // Names of the entries of a folder, without "." and "..", in byte order so
 // that gathering is the same on every run. Empty when it cannot be listed.
 std::vector<std::string> ListFolder(const std::string& folder);

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -190,4 +192,24 @@ TEST(ConversionRun, RandomNumbersFollowTheSetOrderWithSeveralWorkers) {
     const std::vector<std::string> sequential = names(1);
     EXPECT_EQ(sequential.size(), 39u);
     EXPECT_EQ(names(4), sequential);
+}
+
+// An input swapped for a FIFO after it was gathered fails at once, however
+// many workers; nobody ever writes to the FIFO.
+TEST(ConversionRun, AnInputSwappedForAFifoFailsInsteadOfWaiting) {
+    for (int threads : {1, 4}) {
+        DebugRun r("%filename%.%ext%");
+        WriteImage(r.Add("a.png"), 4, 4);
+        const std::string fifo = r.Add("b.png");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        WriteImage(r.Add("c.png"), 5, 4);
+        r.run.conversionThreads = threads;
+
+        const ProgressSnapshot result = r.Convert();
+
+        EXPECT_EQ(result.resultCount, 2);
+        EXPECT_EQ(r.lines[3], "Processing: " + fifo);
+        EXPECT_EQ(r.lines[4], "File Format: [ERROR] UNRECOGNIZED");
+        EXPECT_EQ(r.lines[5], "[ERROR] Unable to convert the file!");
+    }
 }
