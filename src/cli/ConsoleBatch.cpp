@@ -252,6 +252,11 @@ private:
     }
 
     int Gather() {
+        if (debug_) {
+            c_.inputs.onPathTooLong = [](const std::string& path) {
+                ConsoleWriteLine("Skipped, the path is too long for the system: " + path);
+            };
+        }
         if (!run_.inputRoot.empty()) {
             RunWorkerAndWait(c_.progress, [this] { ImportFolder(c_.inputs, run_.inputRoot, c_.progress); });
             return c_.progress.Snapshot().resultCount;

@@ -36,6 +36,9 @@ public:
     // Called on the gathering thread for every file added. The desktop uses it
     // to show the file; it must not touch the set.
     std::function<void(const std::string& path)> onFileAdded;
+    // Called on the gathering thread for a path the system cannot take
+    // because it is too long, and which is therefore left out.
+    std::function<void(const std::string& path)> onPathTooLong;
 
 private:
     std::vector<InputFile> files_;

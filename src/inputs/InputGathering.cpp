@@ -23,6 +23,7 @@ std::string ExtensionOf(const std::string& path) {
 // AddInputFile for a path already looked at.
 bool AddStatedFile(InputFileSet& files, const std::string& path, const PathStatus& status,
                    const std::string& inputRoot) {
+    if (status.tooLong && files.onPathTooLong) files.onPathTooLong(path);
     if (status.kind != PathKind::File || status.size == 0) return false;
     if (!IsAcceptedInputExtension(ExtensionOf(path))) return false;
     if (!files.Insert(path, RelativeSubfolder(path, inputRoot))) return false;
@@ -150,7 +151,7 @@ void ImportListFile(InputFileSet& files, const std::string& listPath, const std:
             if (!progress.keepRunning) break;
             const std::string path = TrimSpaces(line);
             const PathStatus status = StatPath(path);
-            if (status.kind == PathKind::Missing) continue;
+            if (status.kind == PathKind::Missing && !status.tooLong) continue;
             {
                 std::lock_guard guard(progress.lock);
                 ++progress.index;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -27,7 +28,11 @@ int OpenRegularFile(const std::string& path, uint64_t* size) {
 PathStatus StatPath(const std::string& path) {
     PathStatus status;
     struct stat info {};
-    if (path.empty() || path.find('\0') != std::string::npos || stat(path.c_str(), &info) != 0) return status;
+    if (path.empty() || path.find('\0') != std::string::npos) return status;
+    if (stat(path.c_str(), &info) != 0) {
+        status.tooLong = errno == ENAMETOOLONG;
+        return status;
+    }
     status.device = static_cast<uint64_t>(info.st_dev);
     status.inode = static_cast<uint64_t>(info.st_ino);
     if (S_ISDIR(info.st_mode)) {

@@ -15,6 +15,7 @@ struct PathStatus {
     uint64_t size = 0;  // bytes, for a file
     uint64_t device = 0;
     uint64_t inode = 0;
+    bool tooLong = false;  // Missing because the system refused a path this long
 };
 
 // Follows symbolic links: a link to a folder is a folder. Anything that is

@@ -1,7 +1,12 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "settings/ProgramIdentity.h"
@@ -427,4 +432,45 @@ TEST(ConsoleBatch, SecondFileCorruptKeepsTheNumbering) {
     EXPECT_NE(r.out.find("Files converted: 2 of 3\n"), std::string::npos) << r.out;
     EXPECT_EQ(FilesBelow(dir.path()),
               (std::vector<std::string>{"00001.bmp", "00002.bmp", "in/1.png", "in/2.png", "in/3.png"}));
+}
+
+// A file deeper than the system takes a path to is left out, and a debug
+// run says so.
+TEST(ConsoleBatch, APathTooLongForTheSystemIsNamedInADebugRun) {
+    TempDir dir;
+    fs::create_directories(dir / "in");
+    fs::create_directories(dir / "out");
+    ASSERT_TRUE(WriteImage(dir / "in" / "near.png"));
+    // Made one folder at a time below an open descriptor, since no path to
+    // the deepest one would be taken.
+    const std::string name(200, 'd');
+    std::vector<int> folders{open((dir / "in").c_str(), O_RDONLY | O_DIRECTORY)};
+    std::string deep = dir.str() + "in";
+    while (deep.size() < 4200) {
+        ASSERT_EQ(mkdirat(folders.back(), name.c_str(), 0700), 0);
+        folders.push_back(openat(folders.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
+        deep += "/" + name;
+    }
+    const int file = openat(folders.back(), "far.png", O_WRONLY | O_CREAT, 0600);
+    ASSERT_EQ(write(file, "\x89PNG", 4), 4);
+    close(file);
+
+    const RunResult r = RunTolvane({"-d", "-i", dir.str() + "in", "-o", dir.str() + "out", "-c", "bmp"});
+    // The first folder whose path is too long is named, once.
+    const std::string skipped = "Skipped, the path is too long for the system: ";
+    const size_t at = r.out.find(skipped);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string named = r.out.substr(at + skipped.size(), r.out.find('\n', at) - at - skipped.size());
+    EXPECT_GT(named.size(), size_t{PATH_MAX} - 1);
+    EXPECT_TRUE((deep + "/far.png").starts_with(named)) << named;
+    EXPECT_EQ(r.out.find(skipped, at + 1), std::string::npos);
+    EXPECT_NE(r.out.find("Files converted: 1 of 1"), std::string::npos);
+
+    // Removed the way it was made.
+    unlinkat(folders.back(), "far.png", 0);
+    for (size_t i = folders.size() - 1; i > 0; --i) {
+        close(folders[i]);
+        unlinkat(folders[i - 1], name.c_str(), AT_REMOVEDIR);
+    }
+    close(folders[0]);
 }
