@@ -71,6 +71,14 @@ bool WriteOutputImage(FIBITMAP* bitmap, const RunChoices& choices, const OutputS
         Bitmap swapped = WithBlackAsOne(bitmap);
         if (swapped) return WriteWithFreeImage(swapped.get(), choices.formatCode, choices.saveFlags, stream);
     }
+    if (extension == "pfm") {
+        // FreeImage writes the top row first; the format stores the bottom
+        // row first, and readers that follow it would see the picture
+        // upside down.
+        Bitmap flipped(FreeImage_Clone(bitmap));
+        return flipped && FreeImage_FlipVertical(flipped.get()) &&
+               WriteWithFreeImage(flipped.get(), choices.formatCode, choices.saveFlags, stream);
+    }
     if (extension == "pgm" || extension == "j2k" || extension == "jp2") {
         Bitmap converted = WithoutPalette(bitmap, extension == "pgm");
         if (converted) return WriteWithFreeImage(converted.get(), choices.formatCode, choices.saveFlags, stream);

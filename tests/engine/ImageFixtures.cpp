@@ -161,6 +161,9 @@ ReadBack ReadOutput(const std::string& path, const std::string& extension) {
     const int code = extension == "psd" ? FIF_PSD : OutputFormatCode(extension);
     result.bitmap.reset(FreeImage_Load(static_cast<FREE_IMAGE_FORMAT>(code), path.c_str(), 0));
     if (result.bitmap) result.bpp = static_cast<int>(FreeImage_GetBPP(result.bitmap.get()));
+    // FreeImage's reader takes PFM rows top first; the format stores the
+    // bottom row first.
+    if (result.bitmap && extension == "pfm") FreeImage_FlipVertical(result.bitmap.get());
     return result;
 }
 

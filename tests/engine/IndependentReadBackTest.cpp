@@ -139,3 +139,29 @@ TEST(IndependentReadBack, ExplicitThirtyTwoBitsKeepAnAlphaChannel) {
         for (size_t i = 3; i < pixels.size(); i += 4) ASSERT_EQ(pixels[i], 255);
     }
 }
+
+// A PFM file stores its bottom row first.
+TEST(IndependentReadBack, PfmRowsRunFromTheBottom) {
+    SKIP_WITHOUT_IMAGEMAGICK();
+    TempDir dir;
+    const std::string input = (dir / "in.png").string();
+    // Red top row over a blue bottom row.
+    Bitmap source(FreeImage_Allocate(3, 2, 24));
+    for (unsigned x = 0; x < 3; ++x) {
+        FreeImage_GetScanLine(source.get(), 1)[3 * x + FI_RGBA_RED] = 255;
+        FreeImage_GetScanLine(source.get(), 0)[3 * x + FI_RGBA_BLUE] = 255;
+    }
+    ASSERT_TRUE(SavePng(source, input));
+    const std::string output = Convert(input, dir.str(), "pfm", 0);
+    ASSERT_FALSE(output.empty());
+    const std::string bytes = ReadFile(output);
+    const size_t data = bytes.size() - 3 * 2 * 3 * sizeof(float);
+    float first[3] = {};
+    std::memcpy(first, bytes.data() + data, sizeof first);  // little-endian: the scale is negative
+    EXPECT_EQ(first[0], 0.0f);
+    EXPECT_EQ(first[2], 1.0f);
+    const std::vector<uint8_t> pixels = MagickRgba(output);
+    ASSERT_EQ(pixels.size(), 3u * 2 * 4);
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 12, pixels.begin() + 16), (std::vector<uint8_t>{0, 0, 255, 255}));
+}
