@@ -16,6 +16,7 @@
 #include "inputs/InputGathering.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
+#include "platform/StopSignals.h"
 #include "platform/Text.h"
 #include "settings/Placeholders.h"
 
@@ -72,6 +73,9 @@ public:
           debug_(context.run.runMode == "DEBUG") {}
 
     int Run() {
+        // Before anything can start a thread.
+        StopSignals stop([this] { c_.progress.keepRunning = false; });
+        stop_ = &stop;
         Progress(Message("General", "Preparing"));
         Debug("Input: " + run_.inputRoot);
         if (!TakeInput() || !TakeOutputFolder() || !TakeConversion()) return kExitUsage;
@@ -94,6 +98,10 @@ public:
         Progress(Message("General", "Importing"));
         const int added = Gather();
         Progress(FillPlaceholders(Message("Msg", "Import complete"), Number(added)));
+        if (stop.Received()) {
+            Always(Message("Msg", "Conversion is not complete"));
+            return ExitForSignal(stop.Received());
+        }
         if (added == 0) {
             Always(Message("Msg", "Conversion is not complete"));
             Always(Message("Msg", "Empty input files"));
@@ -102,6 +110,11 @@ public:
         Progress(Message("General", "Converting"));
         const ProgressSnapshot result = Convert();
         const int converted = result.resultCount;
+        if (stop.Received()) {
+            Always(Message("Msg", "Conversion is not complete"));
+            Progress(FillPlaceholders(Message("Msg", "Files converted"), Number(converted), Number(added)));
+            return ExitForSignal(stop.Received());
+        }
         if (converted > 0) {
             Progress(Message("Msg", "Conversion complete"));
             Progress(FillPlaceholders(Message("Msg", "Files converted"), Number(converted), Number(added)));
@@ -251,6 +264,15 @@ private:
         return passes || Refuse("Error: " + std::string(option.checkMessage));
     }
 
+    // Starting a worker sets `keepRunning` again; a stop that came before
+    // must still hold.
+    void RunStoppable(const std::function<void()>& work) {
+        RunWorkerAndWait(c_.progress, [&] {
+            if (stop_->Received()) c_.progress.keepRunning = false;
+            work();
+        });
+    }
+
     int Gather() {
         if (debug_) {
             c_.inputs.onPathTooLong = [](const std::string& path) {
@@ -258,11 +280,11 @@ private:
             };
         }
         if (!run_.inputRoot.empty()) {
-            RunWorkerAndWait(c_.progress, [this] { ImportFolder(c_.inputs, run_.inputRoot, c_.progress); });
+            RunStoppable([this] { ImportFolder(c_.inputs, run_.inputRoot, c_.progress); });
             return c_.progress.Snapshot().resultCount;
         }
         if (IsListFile(inputPath_)) {
-            RunWorkerAndWait(c_.progress, [this] { ImportListFile(c_.inputs, inputPath_, run_.inputRoot, c_.progress); });
+            RunStoppable([this] { ImportListFile(c_.inputs, inputPath_, run_.inputRoot, c_.progress); });
             return c_.progress.Snapshot().resultCount;
         }
         return AddInputFile(c_.inputs, inputPath_, run_.inputRoot) ? 1 : 0;
@@ -270,7 +292,7 @@ private:
 
     ProgressSnapshot Convert() {
         const ConversionWork work{settings_, run_, c_.inputs, c_.job, c_.progress, watermark_ ? &*watermark_ : nullptr, {}};
-        RunWorkerAndWait(c_.progress, [&work] { RunConversion(work); });
+        RunStoppable([&work] { RunConversion(work); });
         return c_.progress.Snapshot();
     }
 
@@ -280,6 +302,7 @@ private:
     const bool quiet_;
     const bool debug_;
     std::string inputPath_;
+    const StopSignals* stop_ = nullptr;  // the run's, while it runs
     // Loaded once before the first file when a watermark is on; released
     // when the run ends.
     std::optional<WatermarkResources> watermark_;

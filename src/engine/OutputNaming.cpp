@@ -87,17 +87,16 @@ std::string TokenValue(std::string_view token, const ConversionJob& job, const C
     return std::string(token);
 }
 
+// Hidden, and saying what it is: a file left by a run that was killed
+// outright is easy to recognise and remove.
 std::string TemporaryName() {
-    std::string name = "tolvane";
-    for (char digit : std::to_string(LocalDateValueNow())) {
-        if (digit >= '0' && digit <= '9') name += static_cast<char>('a' + (digit - '0'));
-    }
+    constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
     // Seeded once a thread: the device costs more than the rest of the name,
     // and a name that is taken is only drawn again.
     thread_local std::mt19937 source{std::random_device{}()};
-    std::uniform_int_distribution<uint32_t> draw(0, 26 * 26 * 26 * 26 * 26 - 1);
-    uint32_t letters = draw(source);
-    for (int i = 0; i < 5; ++i, letters /= 26) name += static_cast<char>('a' + letters % 26);
+    std::uniform_int_distribution<size_t> draw(0, kLetters.size() - 1);
+    std::string name = ".tolvane-";
+    for (int i = 0; i < 10; ++i) name += kLetters[draw(source)];
     return name;
 }
 
@@ -163,7 +162,7 @@ std::string BuildOutputPath(const AdvancedSettings& advanced, const ConversionJo
 }
 
 std::string BuildTempPath(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file) {
-    return OutputFolderOf(advanced, job, file) + TemporaryName() + "." + job.choices.conversion;
+    return OutputFolderOf(advanced, job, file) + TemporaryName() + "." + job.choices.conversion + ".part";
 }
 
 void EnsureOutputSubfolder(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file) {

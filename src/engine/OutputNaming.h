@@ -37,8 +37,8 @@ std::string OutputFolderOf(const AdvancedSettings& advanced, const ConversionJob
 // as a guard.
 bool NameLeavesFolder(std::string_view name);
 std::string BuildOutputPath(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file);
-// "tolvane", the current date value as letters a-j, five random letters a-z,
-// then "." and the output extension, in the output file's folder.
+// ".tolvane-", ten random letters and digits, "." and the output extension,
+// then ".part", in the output file's folder.
 std::string BuildTempPath(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file);
 
 // Creates the file's output subfolder, part by part, when subfolders are

@@ -6,13 +6,45 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <unordered_set>
 #include <utility>
 
 namespace tolvane {
 
 namespace {
 constexpr int kCreateAttempts = 100;
+
+// Every temporary file of the process that is neither committed nor
+// discarded, so that a stop can remove them all at once.
+struct LiveFiles {
+    std::mutex lock;
+    std::unordered_set<std::string> paths;
+    bool closed = false;  // after RemovePendingFiles: no new file is made
+};
+
+LiveFiles& Live() {
+    static LiveFiles live;
+    return live;
+}
+
+void Forget(std::string& path) {
+    if (path.empty()) return;
+    {
+        std::lock_guard guard(Live().lock);
+        Live().paths.erase(path);
+    }
+    path.clear();
+}
 }  // namespace
+
+void RemovePendingFiles() {
+    LiveFiles& live = Live();
+    std::lock_guard guard(live.lock);
+    live.closed = true;
+    for (const std::string& path : live.paths) ::unlink(path.c_str());
+    live.paths.clear();
+}
 
 PendingFile::~PendingFile() { Discard(); }
 
@@ -37,18 +69,24 @@ bool PendingFile::Create(const std::function<std::string()>& makePath) {
     Discard();
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         std::string path = makePath();
+        // Created and recorded in one step: a stop that removes the files
+        // must see every file made, and only those.
+        std::unique_lock guard(Live().lock);
+        if (Live().closed) return false;
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return false;
         }
+        Live().paths.insert(path);
+        guard.unlock();
         stream_ = ::fdopen(fd, "w+b");
+        path_ = std::move(path);
         if (!stream_) {
             ::close(fd);
-            ::unlink(path.c_str());
+            Discard();
             return false;
         }
-        path_ = std::move(path);
         failed_ = false;
         return true;
     }
@@ -77,7 +115,7 @@ bool PendingFile::CommitTo(const std::string& target) {
     // Most targets are new, and then one call does it; whatever else this
     // answers, the careful way below decides.
     if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-        path_.clear();
+        Forget(path_);
         return true;
     }
     // A file that is replaced keeps its permissions (a private file stays private).
@@ -88,7 +126,7 @@ bool PendingFile::CommitTo(const std::string& target) {
         Discard();
         return false;
     }
-    path_.clear();
+    Forget(path_);
     return true;
 }
 
@@ -109,7 +147,7 @@ void PendingFile::Discard() {
     }
     if (!path_.empty()) {
         ::unlink(path_.c_str());
-        path_.clear();
+        Forget(path_);
     }
     failed_ = false;
     synced_ = false;

@@ -51,6 +51,11 @@ private:
     bool synced_ = false;
 };
 
+// Removes every temporary file of the process that is not committed yet,
+// and makes every later Create fail: the last step before the process ends
+// at once on a stop request.
+void RemovePendingFiles();
+
 // Writes `bytes` to `target` through a pending file named by `makePath`.
 bool WriteFileReplacing(const std::string& target, std::string_view bytes,
                         const std::function<std::string()>& makePath);

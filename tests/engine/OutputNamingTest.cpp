@@ -108,7 +108,7 @@ TEST(OutputNaming, PathsAndTemporaryNames) {
     Naming naming("/in/a/b/x.png", "dds", "");
     naming.file.subfolder = "a/b/";
     EXPECT_EQ(BuildOutputPath(naming.advanced, naming.job, naming.file), "/out/a/b/x.dds");
-    const std::regex pattern("/out/a/b/tolvane[a-j]{10}[a-z]{5}\\.dds");
+    const std::regex pattern("/out/a/b/\\.tolvane-[a-z0-9]{10}\\.dds\\.part");
     const std::string first = BuildTempPath(naming.advanced, naming.job, naming.file);
     EXPECT_TRUE(std::regex_match(first, pattern)) << first;
     EXPECT_NE(first, BuildTempPath(naming.advanced, naming.job, naming.file));
@@ -116,7 +116,7 @@ TEST(OutputNaming, PathsAndTemporaryNames) {
     naming.advanced.keepSubfolders = 0;
     EXPECT_EQ(BuildOutputPath(naming.advanced, naming.job, naming.file), "/out/x.dds");
     EXPECT_TRUE(std::regex_match(BuildTempPath(naming.advanced, naming.job, naming.file),
-                                 std::regex("/out/tolvane[a-j]{10}[a-z]{5}\\.dds")));
+                                 std::regex("/out/\\.tolvane-[a-z0-9]{10}\\.dds\\.part")));
 }
 
 TEST(OutputNaming, NamesThatLeaveTheFolder) {

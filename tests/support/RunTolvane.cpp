@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "support/TempDir.h"
 
@@ -68,7 +69,10 @@ RunResult RunTolvane(const std::vector<std::string>& args, const RunOptions& opt
         (void)!write(inPipe[1], options.stdinText.data(), options.stdinText.size());
     close(inPipe[1]);
     RunResult result;
+    std::thread watcher;
+    if (options.whileRunning) watcher = std::thread(options.whileRunning, pid);
     DrainPipes(outPipe[0], errPipe[0], result.out, result.err);
+    if (watcher.joinable()) watcher.join();
     int status = 0;
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

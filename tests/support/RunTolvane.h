@@ -1,6 +1,9 @@
 #pragma once
 // Runs the built program as a separate process, the way a script would.
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +16,8 @@ struct RunOptions {
     std::string runtimeDir;  // XDG_RUNTIME_DIR; empty: a fresh private one
     std::vector<std::pair<std::string, std::string>> env;  // extra variables
     std::string stdinText;
+    // Called on a thread of its own with the process id while it runs.
+    std::function<void(pid_t)> whileRunning;
 };
 
 struct RunResult {
