@@ -19,6 +19,8 @@
 #include "platform/StopSignals.h"
 #include "platform/Text.h"
 #include "settings/Placeholders.h"
+#include "settings/SettingsFile.h"
+#include "settings/TextLimits.h"
 
 namespace tolvane {
 
@@ -77,6 +79,11 @@ public:
         StopSignals stop([this] { c_.progress.keepRunning = false; });
         stop_ = &stop;
         Progress(Message("General", "Preparing"));
+        if (const std::string key = FirstOverlongSetting(settings_); !key.empty()) {
+            Refuse("Error: Text too long: " + key + " (at most " + Number(int(kMaxSettingTextBytes)) + " bytes and " +
+                   Number(int(kMaxSettingTextLines)) + " lines)");
+            return kExitUsage;
+        }
         Debug("Input: " + run_.inputRoot);
         if (!TakeInput() || !TakeOutputFolder() || !TakeConversion()) return kExitUsage;
         if (!Account(InGroups(settings_.output), CheckAfter::Section)) return kExitUsage;

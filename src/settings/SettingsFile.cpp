@@ -2,11 +2,13 @@
 
 #include <span>
 #include <string_view>
+#include <variant>
 
 #include "platform/AtomicFile.h"
 #include "settings/IniFile.h"
 #include "settings/NumberText.h"
 #include "settings/SettingField.h"
+#include "settings/TextLimits.h"
 
 namespace tolvane {
 
@@ -256,6 +258,15 @@ std::string SettingsFileText(const ConversionSettings& settings) {
     }
     writer.Comment("");
     return writer.Bytes();
+}
+
+std::string FirstOverlongSetting(const ConversionSettings& settings) {
+    for (const SettingsKey& row : kKeys) {
+        const ConstFieldPointer field = row.field.In(settings);
+        const auto* text = std::get_if<const std::string*>(&field);
+        if (text && !WithinTextLimits(**text)) return std::string(row.group) + "/" + std::string(row.key);
+    }
+    return {};
 }
 
 bool SaveSettingsFile(const std::string& path, const ConversionSettings& settings) {

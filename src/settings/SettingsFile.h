@@ -19,6 +19,10 @@ bool LoadSettingsFile(const std::string& path, ConversionSettings& settings, int
 // The complete file as written: every group in order, each closed by "; ".
 std::string SettingsFileText(const ConversionSettings& settings);
 
+// "Group/Key" of the first text setting beyond the text limits
+// (settings/TextLimits.h); empty when every text is within them.
+std::string FirstOverlongSetting(const ConversionSettings& settings);
+
 // Replaces the file in one step; on failure (read-only folder or file, full
 // disk) the previous file stays as it was and the answer is false.
 bool SaveSettingsFile(const std::string& path, const ConversionSettings& settings);

@@ -9,6 +9,8 @@
 #include "formats/FormatCatalogue.h"
 #include "inputs/RecentFolders.h"
 #include "platform/FileSystem.h"
+#include "settings/SettingsFile.h"
+#include "settings/TextLimits.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDialog.h"
 #include "ui/UiText.h"
@@ -25,6 +27,11 @@ QString RefusalText(AppContext& app, WatermarkResources& watermarkResources, boo
     const ConversionSettings& settings = app.settings;
     stopped = true;
     if (app.inputs.Empty()) return UiText(app, "Msg", "Empty input files");
+    if (const std::string key = FirstOverlongSetting(settings); !key.empty())
+        return QStringLiteral("Text too long: %1 (at most %2 bytes and %3 lines)")
+            .arg(FromUtf8(key))
+            .arg(kMaxSettingTextBytes)
+            .arg(kMaxSettingTextLines);
     std::string& folder = app.run.outputFolder;
     if (folder.empty()) return UiText(app, "Msg", "Empty output folder");
     folder = WithTrailingSlash(folder);

@@ -112,6 +112,7 @@ TEST(ConsoleBatch, EachRefusalPrintsItsLineAndConvertsNothing) {
     WriteFile(f.dir / "empty-mark.png", "");
     WriteFile(f.dir / "bomb.bmp", test::BmpBytes(16384, 16384));
     WriteFile(f.dir / "huge.bmp", test::BmpBytes(30000, 30000));
+    WriteFile(f.dir / "long.ini", "[CLI]\r\n--filename-mask = " + std::string(70000, 'a') + "\r\n");
     fs::create_directories(f.dir / "folder.with.dot");
     struct Case {
         std::vector<std::string> args;
@@ -149,6 +150,10 @@ TEST(ConsoleBatch, EachRefusalPrintsItsLineAndConvertsNothing) {
              {{"-i", in, "--wm-image=" + f.dir.str()}, "Error: Invalid watermark image"},
              {{"-i", in, "--wm-image=" + f.dir.str() + "bomb.bmp"},
               "Error: Invalid watermark image: the picture declares 16384 x 16384 pixels, more than its bytes can hold"},
+             {{"-i", in, "--wm-text=" + std::string(70000, 'x')},
+              "Error: Text too long: Watermark/Text (at most 65536 bytes and 1000 lines)"},
+             {{"-i", in, "--profile=" + f.dir.str() + "long.ini"},
+              "Error: Text too long: Advanced/Filename Mask (at most 65536 bytes and 1000 lines)"},
              {{"-i", in, "--wm-image=" + f.dir.str() + "huge.bmp"},
               "Error: Invalid watermark image: the picture is too large (30000 x 30000 pixels)"},
          }) {

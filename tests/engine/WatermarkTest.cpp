@@ -394,6 +394,19 @@ TEST(PictureWatermark, DecodedOnceForTheRun) {
     EXPECT_FALSE(resources.picture);
 }
 
+TEST_F(TextWatermark, ATextTooLongOnceExpandedFailsTheFile) {
+    // 300 tokens of a long file name: short as written, 90 KB expanded.
+    settings.watermark.text.clear();
+    for (int i = 0; i < 300; ++i) settings.watermark.text += "%filename%";
+    const TokenExpander longNames = [](const std::string& text) {
+        std::string out;
+        for (size_t at = 0; (at = text.find("%filename%", at)) != std::string::npos; at += 10) out += std::string(300, 'n');
+        return out;
+    };
+    EXPECT_FALSE(ApplyWatermark(test::SolidBitmap(64, 48, 24, kBlack), settings, &resources, longNames, 64, 48));
+    EXPECT_TRUE(ApplyWatermark(test::SolidBitmap(64, 48, 24, kBlack), settings, &resources, expand, 64, 48));
+}
+
 TEST_F(TextWatermark, FilesStampedAtOnceShareTheFont) {
     settings.watermark.textAntialiasing = 1;
     const Bitmap reference = Stamp(160, 60);
