@@ -16,6 +16,7 @@
 
 #include "engine/FileSignature.h"
 #include "engine/ImagePipeline.h"
+#include "engine/LibraryMessages.h"
 #include "engine/OutputNaming.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
@@ -191,7 +192,10 @@ private:
             slot.lines.push_back("Processing: " + entry.path);
             slot.lines.push_back("File Format: " + IdentifyFileSignature(entry.path));
         }
-        slot.written = RenderToTemporary(settings, work_.job, slot.file, work_.watermark, slot.pending);
+        {
+            const LibraryMessageCollector collect(debug_ ? &slot.lines : nullptr);
+            slot.written = RenderToTemporary(settings, work_.job, slot.file, work_.watermark, slot.pending);
+        }
         // A file that will replace one goes to the disk first. Done here, the
         // workers wait for the disk side by side rather than one by one in
         // the commit.

@@ -5,8 +5,10 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "engine/ImageWriters.h"
+#include "engine/LibraryMessages.h"
 
 namespace tolvane {
 
@@ -57,6 +59,17 @@ struct DevilImage {
     DevilImage& operator=(const DevilImage&) = delete;
 };
 
+// DevIL keeps its errors on a stack of its own instead of printing them;
+// they go to the library messages, and the stack is left empty for the next
+// image.
+bool PassOnErrors(bool ok) {
+    for (ILenum error = ilGetError(); error != IL_NO_ERROR; error = ilGetError()) {
+        const char* text = iluErrorString(error);
+        ReportLibraryMessage("DevIL", text ? text : std::to_string(error));
+    }
+    return ok;
+}
+
 }  // namespace
 
 bool WriteWithDevil(FIBITMAP* bitmap, int devilType, PendingFile& pending) {
@@ -77,15 +90,15 @@ bool WriteWithDevil(FIBITMAP* bitmap, int devilType, PendingFile& pending) {
     DevilImage image;
     const ILubyte depth = static_cast<ILubyte>(ilGetInteger(IL_IMAGE_DEPTH));
     if (!ilTexImage(width, height, depth, static_cast<ILubyte>(channels), format, IL_UNSIGNED_BYTE, buffer.get()))
-        return false;
-    if (devilType == IL_DDS && !iluBuildMipmaps()) return false;
+        return PassOnErrors(false);
+    if (devilType == IL_DDS && !iluBuildMipmaps()) return PassOnErrors(false);
     DevilTarget() = pending.stream();
     ilSetWrite(OpenTarget, CloseTarget, PutTarget, SeekTarget, TellTarget, WriteTarget);
     ilEnable(IL_FILE_OVERWRITE);
     const bool saved = ilSave(static_cast<ILenum>(devilType), pending.path().c_str()) != IL_FALSE;
     ilResetWrite();
     DevilTarget() = nullptr;
-    return saved && !std::ferror(pending.stream());
+    return PassOnErrors(saved) && !std::ferror(pending.stream());
 }
 
 }  // namespace tolvane

@@ -7,6 +7,7 @@
 #include "engine/Frame.h"
 #include "engine/Geometry.h"
 #include "engine/ImageWriters.h"
+#include "engine/LibraryMessages.h"
 #include "engine/OutputNaming.h"
 #include "engine/PngLoader.h"
 #include "engine/TrueColour.h"
@@ -41,6 +42,7 @@ void ReadSize(const Bitmap& bitmap, int& width, int& height) {
 
 Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
                    const WatermarkResources* watermark) {
+    TakeLibraryMessages();
     const std::string& extension = job.choices.conversion;
     Bitmap bitmap = LoadCheckedPng(file.inputPath);
     if (!bitmap) return bitmap;

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "engine/ImageWriters.h"
+#include "engine/LibraryMessages.h"
 
 namespace tolvane {
 
 namespace {
 
 void StopOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void IgnoreWarning(png_structp, png_const_charp) {}
+void PassOnWarning(png_structp, png_const_charp message) { ReportLibraryMessage("libpng", message); }
 
 int CompressionLevel(int flags) {
     if (flags & PNG_Z_NO_COMPRESSION) return 0;
@@ -55,7 +56,7 @@ bool Encode(FIBITMAP* bitmap, int flags, FILE* stream, png_structp png, png_info
 bool WriteRgbaPng(FIBITMAP* bitmap, int flags, FILE* stream) {
     if (!bitmap || !stream || FreeImage_GetImageType(bitmap) != FIT_BITMAP || FreeImage_GetBPP(bitmap) != 32)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StopOnError, IgnoreWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StopOnError, PassOnWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     std::vector<BYTE> row(4 * static_cast<size_t>(FreeImage_GetWidth(bitmap)));

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/Bitmap.h"
+#include "support/RunTolvane.h"
+#include "support/TempDir.h"
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace
+
+// What the image libraries say (libtiff's dozens of lines for every TIFF,
+// an encoder's reason for failing) stays off standard error, also with
+// several workers; a debug run shows it under the file it concerns.
+TEST(LibraryMessages, StayOffStandardErrorAndShowInADebugRun) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "in");
+    // A time stamp (a tIME chunk), which FreeImage's TIFF writer passes to
+    // libtiff along with tags libtiff does not know.
+    Bitmap picture(FreeImage_Allocate(40, 20, 24));
+    FITAG* stamp = FreeImage_CreateTag();
+    const char time[] = "2024:05:06 07:08:09";
+    ASSERT_TRUE(FreeImage_SetTagKey(stamp, "DateTime") && FreeImage_SetTagID(stamp, 0x0132) &&
+                FreeImage_SetTagType(stamp, FIDT_ASCII) && FreeImage_SetTagCount(stamp, sizeof time) &&
+                FreeImage_SetTagLength(stamp, sizeof time) && FreeImage_SetTagValue(stamp, time) &&
+                FreeImage_SetMetadata(FIMD_EXIF_MAIN, picture.get(), "DateTime", stamp));
+    FreeImage_DeleteTag(stamp);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, picture.get(), (dir / "in" / name).c_str(), 0));
+    struct Case { const char* extension; const char* library; int status; };
+    // The JPEG 2000 encoder refuses pictures under 32 pixels a side.
+    for (const Case c : {Case{"tiff", "libtiff", 0}, Case{"j2k", "FreeImage J2K", 1}, Case{"dds", "", 0},
+                         Case{"jxr", "", 0}, Case{"png", "", 0}}) {
+        SCOPED_TRACE(c.extension);
+        for (const bool debug : {false, true}) {
+            const std::string out = (dir / (std::string(c.extension) + (debug ? "-d" : ""))).string();
+            std::filesystem::create_directories(out);
+            std::vector<std::string> args = {"-i", dir.str() + "in", "-o", out, "-c", c.extension, "--threads=3"};
+            if (debug) args.insert(args.begin(), "-d");
+            const RunResult r = RunTolvane(args);
+            EXPECT_EQ(r.exitCode, c.status) << r.out << r.err;
+            EXPECT_EQ(r.err, "");
+            if (debug && *c.library)
+                EXPECT_GE(Count(r.out, std::string("Library message (") + c.library + "): "), 3u) << r.out;
+            if (!debug) EXPECT_EQ(Count(r.out, "Library message"), 0u);
+        }
+    }
+}
