@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Installs the package built by scripts/build-deb.sh into a fresh Debian 12
+# system and uses it there as a user would; then removes it and checks that
+# nothing of it is left. Needs root (debootstrap, chroot) and the network;
+# takes a few minutes. Not part of the test run.
+#
+#   sudo bash scripts/test-deb-install.sh [path/to/tolvane_*.deb]
+#
+# The system is made with debootstrap from the first archive the apt sources
+# of this machine name, and uses this machine's apt sources and settings.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ "$(id -u)" -ne 0 ]; then
+  echo "run as root: sudo bash $0" >&2
+  exit 2
+fi
+
+deb=${1:-$(find build/deb -maxdepth 1 -name 'tolvane_*.deb' 2>/dev/null | sort | tail -n 1)}
+if [ -z "$deb" ] || [ ! -f "$deb" ]; then
+  echo "no package: build it first with bash scripts/build-deb.sh" >&2
+  exit 2
+fi
+bash scripts/install-deps.sh debootstrap
+
+mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
+[ -n "$mirror" ] || mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
+[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+
+root=$(mktemp -d /var/tmp/tolvane-clean-system.XXXXXX)
+cleanup() {
+  for m in dev/pts dev proc; do mountpoint -q "$root/$m" && umount -l "$root/$m"; done
+  rm -rf --one-file-system "$root"
+}
+trap cleanup EXIT
+
+step() { printf '\n== %s\n' "$*"; }
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+  DEBIAN_FRONTEND=noninteractive "$@"; }
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+step "debootstrap bookworm from $mirror"
+debootstrap --variant=minbase bookworm "$root" "$mirror" > "$root.debootstrap.log" 2>&1 ||
+  { tail -n 30 "$root.debootstrap.log"; fail "debootstrap"; }
+rm -f "$root.debootstrap.log"
+mount -t proc proc "$root/proc"
+mount --bind /dev "$root/dev"
+mount --bind /dev/pts "$root/dev/pts"
+cp -r /etc/apt/sources.list.d /etc/apt/apt.conf.d "$root/etc/apt/"
+[ -f /etc/apt/sources.list ] && cp /etc/apt/sources.list "$root/etc/apt/"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+in_root apt-get update -q > /dev/null
+# What a desktop system has anyway: the manual page reader.
+in_root apt-get install -y -q --no-install-recommends man-db > /dev/null
+
+# The system before, to compare with after the removal. Caches, logs and the
+# package lists are left out: they change with every apt run.
+snapshot() {
+  (cd "$root" && find . -xdev \( -path ./proc -o -path ./dev -o -path ./sys -o -path ./tmp -o -path ./run \
+    -o -path ./var/cache -o -path ./var/log -o -path ./var/lib/apt -o -path ./var/lib/dpkg \
+    -o -path ./root \) -prune -o -print | sort)
+}
+snapshot > "$root/tmp/before.txt"
+in_root dpkg-query -W -f='${Package}\n' | sort > "$root/tmp/packages-before.txt"
+
+step "apt install ./$(basename "$deb")"
+cp "$deb" "$root/tmp/"
+in_root sh -c "cd /tmp && apt install -y -q ./$(basename "$deb")" 2>&1 | grep -E '^(Setting up tolvane|The following NEW)|newly installed' || true
+in_root dpkg-query -W -f='${Status} ${Version}\n' tolvane | grep -q '^install ok installed' || fail "not installed"
+echo "installed: $(in_root dpkg-query -W -f='${Package} ${Version}' tolvane)"
+
+step "tolvane -v"
+version=$(in_root tolvane -v)
+echo "$version"
+[ "$version" = "$(dpkg-deb -f "$deb" Version)" ] || fail "tolvane -v says $version"
+
+step "convert the installed samples (framed and watermarked: the overlay module and the fonts)"
+in_root mkdir -p /tmp/out
+in_root tolvane -i /usr/share/tolvane/samples -o /tmp/out -c jpg --fr-solid-left=8 --fr-solid-right=8 \
+  --wm-text=Tolvane --wm-font-size=12 | tail -n 2
+samples=$(find "$root/usr/share/tolvane/samples" -name '*.png' | wc -l)
+jpegs=$(find "$root/tmp/out" -name '*.jpg' | wc -l)
+echo "samples: $samples, JPEG files written: $jpegs"
+[ "$samples" -gt 0 ] && [ "$jpegs" -eq "$samples" ] || fail "conversion"
+
+step "man tolvane"
+page=$(in_root sh -c 'MANWIDTH=80 man tolvane 2>&1 | col -b')
+echo "$page" | head -n 8
+echo "... $(echo "$page" | wc -l) lines"
+echo "$page" | grep -q -- '--jpg-quality' || fail "manual page"
+
+step "the desktop, offscreen"
+in_root sh -c 'mkdir -p /tmp/home /tmp/runtime && chmod 700 /tmp/runtime &&
+  HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=offscreen timeout -s TERM 6 tolvane;
+  echo "exit status after SIGTERM: $?"'
+settings="$root/tmp/home/.config/Tolvane/tolvane/config.ini"
+[ -s "$settings" ] || fail "the desktop saved no settings"
+grep -q '^UI Theme = handdrawn' "$settings" || fail "the installed theme was not found"
+echo "settings saved, theme: $(grep '^UI Theme' "$settings")"
+
+step "shell completion"
+in_root bash -c 'source /usr/share/bash-completion/completions/tolvane;
+  COMP_WORDS=(tolvane --jpg-q); COMP_CWORD=1; _tolvane; echo "tolvane --jpg-q<TAB>: ${COMPREPLY[*]}"'
+
+step "apt remove tolvane, apt autoremove"
+in_root dpkg-query -L tolvane > "$root/tmp/files.txt"
+in_root apt-get remove -y -q tolvane > /dev/null
+in_root apt-get autoremove -y -q --purge > /dev/null
+left=$(while read -r f; do [ -f "$root$f" ] || [ -L "$root$f" ] && echo "$f"; done < "$root/tmp/files.txt" || true)
+[ -z "$left" ] || fail "files of the package left: $left"
+in_root dpkg-query -W -f='${Package}\n' | sort > "$root/tmp/packages-after.txt"
+diff "$root/tmp/packages-before.txt" "$root/tmp/packages-after.txt" || fail "packages differ from before"
+snapshot > "$root/tmp/after.txt"
+if ! diff "$root/tmp/before.txt" "$root/tmp/after.txt"; then
+  fail "the system differs from before"
+fi
+echo "no file of the package left; packages and files as before the install"
+
+step "PASSED"
