@@ -46,7 +46,18 @@ add_custom_command(OUTPUT ${TOLVANE_MAN_PAGE} ${TOLVANE_COMPLETIONS}
   DEPENDS tolvane_man_page
   COMMENT "Writing the manual page and the shell completions"
   VERBATIM)
-add_custom_target(tolvane_man ALL DEPENDS ${TOLVANE_MAN_PAGE} ${TOLVANE_COMPLETIONS})
+# The same page as HTML is the desktop's user manual (Help, F1), in the data
+# folder: build/ here, share/tolvane/ when installed.
+find_program(TOLVANE_MANDOC mandoc REQUIRED)
+set(TOLVANE_HTML_MANUAL ${CMAKE_BINARY_DIR}/tolvane.html)
+add_custom_command(OUTPUT ${TOLVANE_HTML_MANUAL}
+  COMMAND ${TOLVANE_MANDOC} -Thtml ${TOLVANE_MAN_PAGE} > ${TOLVANE_HTML_MANUAL}.new
+  COMMAND ${CMAKE_COMMAND} -E rename ${TOLVANE_HTML_MANUAL}.new ${TOLVANE_HTML_MANUAL}
+  DEPENDS ${TOLVANE_MAN_PAGE}
+  COMMENT "Writing the HTML manual")
+add_custom_target(tolvane_man ALL DEPENDS ${TOLVANE_MAN_PAGE} ${TOLVANE_COMPLETIONS} ${TOLVANE_HTML_MANUAL})
+# The desktop's Help opens the manual, so building the program builds it.
+add_dependencies(tolvane tolvane_man)
 
 set(TOLVANE_METAINFO ${CMAKE_BINARY_DIR}/org.example.tolvane.metainfo.xml)
 configure_file(packaging/tolvane.metainfo.xml.in ${TOLVANE_METAINFO} @ONLY)
@@ -54,6 +65,7 @@ configure_file(packaging/tolvane.metainfo.xml.in ${TOLVANE_METAINFO} @ONLY)
 install(TARGETS tolvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tolvane_desktop tolvane_overlays_module LIBRARY DESTINATION ${TOLVANE_INSTALL_MODULE_DIR})
 install(DIRECTORY assets/samples/ DESTINATION ${TOLVANE_INSTALL_DATA_DIR}/samples)
+install(FILES ${TOLVANE_HTML_MANUAL} DESTINATION ${TOLVANE_INSTALL_DATA_DIR})
 # Theme archives are packed into the build folder's gfx/ when the source has themes.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/gfx/ DESTINATION ${TOLVANE_INSTALL_DATA_DIR}/gfx OPTIONAL
         FILES_MATCHING PATTERN "*.zip")

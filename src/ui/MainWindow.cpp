@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -25,6 +24,7 @@
 #include "inputs/InputGathering.h"
 #include "inputs/RecentFolders.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "settings/ProgramIdentity.h"
 #include "ui/AboutWindow.h"
@@ -102,7 +102,8 @@ constexpr Command kToolbarItems[] = {
     Command::Manual,      Command::SendFeedback,     Command::VisitHomepage,      Command::CheckForNewVersion,
 };
 
-constexpr const char* kHelpFile = "tolvane.chm";
+// The manual page as HTML, in the program's data folder.
+constexpr const char* kHelpFile = "tolvane.html";
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
@@ -386,7 +387,7 @@ void MainWindow::Run(Command command) {
             break;
         }
         case Command::Manual:
-            desktop_.dialogs.OpenUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(kHelpFile)));
+            desktop_.dialogs.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(ProgramDataFolder() + kHelpFile)));
             break;
         case Command::SendFeedback: {
             QUrl mail(QString::fromStdString(SupportMailLink()));

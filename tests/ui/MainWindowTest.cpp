@@ -16,6 +16,7 @@
 
 #include "formats/FormatCatalogue.h"
 #include "inputs/InputGathering.h"
+#include "platform/Paths.h"
 #include "support/ImageFixtures.h"
 #include "ui/DesktopFixture.h"
 #include "ui/InputChoicePopup.h"
@@ -242,7 +243,9 @@ TEST_F(MainWindowTest, HelpMenuHandsDocumentsAndLinksToTheShell) {
     window->Run(Command::VisitHomepage);
     ASSERT_EQ(dialogs.opened.size(), 3u);
     EXPECT_TRUE(dialogs.opened[0].isLocalFile());
-    EXPECT_TRUE(dialogs.opened[0].toLocalFile().endsWith("/tolvane.chm"));
+    // The manual of the build tree: the HTML page beside the program.
+    EXPECT_EQ(dialogs.opened[0].toLocalFile().toStdString(), ProgramDataFolder() + "tolvane.html");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dialogs.opened[0].toLocalFile().toStdString()));
     EXPECT_EQ(dialogs.opened[1].scheme(), "mailto");
     EXPECT_EQ(dialogs.opened[1].query(QUrl::FullyDecoded), "subject=Tolvane 2.8 Feedback");
     EXPECT_EQ(dialogs.opened[2].scheme(), "https");
