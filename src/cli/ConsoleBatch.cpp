@@ -117,22 +117,28 @@ public:
         Progress(Message("General", "Converting"));
         const ProgressSnapshot result = Convert();
         const int converted = result.resultCount;
+        const auto printSkipped = [&] {
+            if (result.skipped > 0) Progress(FillPlaceholders(Message("Msg", "Files skipped"), Number(result.skipped)));
+        };
         if (stop.Received()) {
             Always(Message("Msg", "Conversion is not complete"));
             Progress(FillPlaceholders(Message("Msg", "Files converted"), Number(converted), Number(added)));
+            printSkipped();
             return ExitForSignal(stop.Received());
         }
-        if (converted > 0) {
+        // A batch whose outputs all exist already is complete, not stopped.
+        if (converted > 0 || result.skipped > 0) {
             Progress(Message("Msg", "Conversion complete"));
             Progress(FillPlaceholders(Message("Msg", "Files converted"), Number(converted), Number(added)));
         } else {
             Always(Message("Msg", "Conversion is not complete"));
         }
+        printSkipped();
         if (result.refusedOutputs > 0)
             Progress(FillPlaceholders(Message("Msg", "Outputs refused"), Number(result.refusedOutputs)));
         if (result.replacedOutputs > 0)
             Progress(FillPlaceholders(Message("Msg", "Outputs replaced"), Number(result.replacedOutputs)));
-        return converted == added ? kExitSuccess : kExitSomeFailed;
+        return converted + result.skipped == added ? kExitSuccess : kExitSomeFailed;
     }
 
 private:
@@ -204,10 +210,10 @@ private:
             const OptionSpec& option = options[n];
             if (!inSection(option) || !Concerns(option)) continue;
             std::string line = std::string(option.debugLabel) + ": " + ValueText(option);
-            // An unlabelled option right after a labelled one shares its line:
+            // An option marked so shares the line of the one before it:
             // the unit word after a size ("Width: 50 PERCENT"), the y after
             // the x of an offset ("Watermark offset (x/y): 4/-6").
-            if (n + 1 < options.size() && options[n + 1].debugLabel.empty() && inSection(options[n + 1])) {
+            if (n + 1 < options.size() && options[n + 1].sharesLine) {
                 const OptionSpec& follower = options[n + 1];
                 line += follower.kind == OptionKind::Keyword ? ' ' : '/';
                 line += ValueText(follower);

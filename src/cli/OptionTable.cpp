@@ -122,10 +122,10 @@ constexpr OptionSpec kOptions[] = {
         .Label("Image Rotation Back Color").ShownWhen(kRotating),
     Whole("--WIDTH", S(transform, imageWidth)).Also(kResizing).Label("Width").ShownWhen(kResizing)
         .Checked(ValueCheck::NotZero, "Invalid width value"),
-    Word("--WIDTH-UNIT", S(transform, imageWidthUnit), kSizeUnit),
+    Word("--WIDTH-UNIT", S(transform, imageWidthUnit), kSizeUnit).SharesLine(),
     Whole("--HEIGHT", S(transform, imageHeight)).Also(kResizing).Label("Height").ShownWhen(kResizing)
         .Checked(ValueCheck::NotZero, "Invalid height value"),
-    Word("--HEIGHT-UNIT", S(transform, imageHeightUnit), kSizeUnit),
+    Word("--HEIGHT-UNIT", S(transform, imageHeightUnit), kSizeUnit).SharesLine(),
     Flag("--KEEP-ASPECT-RATIO", S(transform, keepAspectRatio)).Label("Keep Aspect Ratio").ShownWhen(kResizing),
     Word("--RESIZE-TYPE", S(transform, imageResizeType), kResizeType).Label("Image Resize Type").ShownWhen(kResizing),
     Word("--RESIZE-ALGORITHM", S(transform, imageResizeAlgorithm), kResizeAlgorithm)
@@ -188,7 +188,7 @@ constexpr OptionSpec kOptions[] = {
         .Label("Watermark position").ShownWhen(kWatermarking, kTextWatermark),
     Whole("--WM-TEXT-X-OFFSET", S(watermark, textXOffset))
         .Label("Watermark offset (x/y)").ShownWhen(kWatermarking, kTextWatermark),
-    Whole("--WM-TEXT-Y-OFFSET", S(watermark, textYOffset)),
+    Whole("--WM-TEXT-Y-OFFSET", S(watermark, textYOffset)).SharesLine(),
     Whole("--WM-TEXT-ROTATION", S(watermark, textRotation))
         .Label("Watermark rotation").ShownWhen(kWatermarking, kTextWatermark),
     Word("--WM-TEXT-SIZE", S(watermark, textSize), kWatermarkSize)
@@ -208,7 +208,7 @@ constexpr OptionSpec kOptions[] = {
         .Label("Watermark position").ShownWhen(kWatermarking, kImageWatermark),
     Whole("--WM-IMAGE-X-OFFSET", S(watermark, imageXOffset))
         .Label("Watermark offset (x/y)").ShownWhen(kWatermarking, kImageWatermark),
-    Whole("--WM-IMAGE-Y-OFFSET", S(watermark, imageYOffset)),
+    Whole("--WM-IMAGE-Y-OFFSET", S(watermark, imageYOffset)).SharesLine(),
     Whole("--WM-IMAGE-ROTATION", S(watermark, imageRotation))
         .Label("Watermark rotation").ShownWhen(kWatermarking, kImageWatermark),
     Word("--WM-IMAGE-SIZE", S(watermark, imageSize), kWatermarkSize)
@@ -220,6 +220,7 @@ constexpr OptionSpec kOptions[] = {
     Whole("--FILE-TIMESTAMP-CUSTOM", S(advanced, customTimestamp))
         .Label("Custom Timestamp").ShownWhen(S(advanced, fileTimestamp), 2),
     Flag("--NO-SUBFOLDERS", S(advanced, keepSubfolders)).Sets(0).Label("Keep Subfolders"),
+    Word("--SKIP-EXISTING", S(advanced, skipExisting), kSkipExisting),
 };
 #undef S
 

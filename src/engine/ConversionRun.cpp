@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/ExistingOutputs.h"
 #include "engine/FileSignature.h"
 #include "engine/ImagePipeline.h"
 #include "engine/LibraryMessages.h"
@@ -37,18 +38,31 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view lowerToken) {
                        [&](char a, char b) { return fold(a) == b; }) != text.end();
 }
 
-// Whether expanding `text` reads the run's counters, which only the files
-// ahead have moved. Input names reach the text through the %filename%
-// tokens and are expanded again by the tokens after them.
-bool ReadsCounters(const ConversionWork& work, std::string_view text) {
-    const auto direct = [](std::string_view text) {
-        return ContainsIgnoringCase(text, "%n%") || ContainsIgnoringCase(text, "%rnd%");
+// Whether expanding `text` reads any of `tokens`. Input names reach the
+// text through the %filename% tokens and are expanded again by the tokens
+// after them.
+bool ReadsTokens(const ConversionWork& work, std::string_view text, std::initializer_list<std::string_view> tokens) {
+    const auto direct = [&](std::string_view text) {
+        return std::any_of(tokens.begin(), tokens.end(),
+                           [&](std::string_view token) { return ContainsIgnoringCase(text, token); });
     };
     if (direct(text)) return true;
     if (!ContainsIgnoringCase(text, "%filename")) return false;
     return std::any_of(work.files.begin(), work.files.end(), [&](const InputFile& file) {
         return direct(std::filesystem::path(file.path).filename().string());
     });
+}
+
+// Whether expanding `text` reads the run's counters, which only the files
+// ahead have moved.
+bool ReadsCounters(const ConversionWork& work, std::string_view text) {
+    return ReadsTokens(work, text, {"%n%", "%rnd%"});
+}
+
+// Whether the output name can be known before the picture is rendered.
+bool NamedBeforeRendering(const ConversionWork& work) {
+    const std::string& mask = work.settings.advanced.filenameMask;
+    return !ReadsCounters(work, mask) && !ReadsTokens(work, mask, {"%width%", "%height%", "%bpp%"});
 }
 
 // The watermark text is expanded while a file is rendered, so a text that
@@ -88,6 +102,7 @@ struct FileSlot {
     ConversionFile file;
     PendingFile pending;
     bool written = false;
+    bool skipped = false;  // its output exists, and it is left alone
     bool finished = false;
     std::vector<std::string> lines;
 };
@@ -105,6 +120,10 @@ public:
           window_(workers == 1 ? 1 : std::max<size_t>(kMinCommitWindow, 8 * static_cast<size_t>(workers))),
           debug_(work.run.consoleMode && work.run.runMode == "DEBUG"),
           namedEarly_(!ReadsCounters(work, work.settings.advanced.filenameMask)),
+          skipMode_(work.settings.advanced.skipExisting),
+          // Otherwise the skip is decided when the file is named, after it
+          // was rendered.
+          skipBeforeRendering_(skipMode_ != kSkipNever && NamedBeforeRendering(work)),
           slots_(work.files.Size()) {
         for (size_t i = 0; i < work.files.Size(); ++i) lastInputAt_[entryKeys_.Of(work.files[i].path)] = i;
     }
@@ -192,6 +211,11 @@ private:
             slot.lines.push_back("Processing: " + entry.path);
             slot.lines.push_back("File Format: " + IdentifyFileSignature(entry.path));
         }
+        if (skipBeforeRendering_) {
+            slot.file.outputPath = BuildOutputPath(settings.advanced, work_.job, slot.file);
+            slot.skipped = LeavesExistingOutput(skipMode_, entry.path, slot.file.outputPath);
+            if (slot.skipped) return;
+        }
         {
             const LibraryMessageCollector collect(debug_ ? &slot.lines : nullptr);
             slot.written = RenderToTemporary(settings, work_.job, slot.file, work_.watermark, slot.pending);
@@ -215,7 +239,11 @@ private:
             const std::string name = ExpandMask(advanced, job, slot->file);
             slot->file.outputPath = OutputFolderOf(advanced, job, slot->file) + name;
             const std::string entry = entryKeys_.Of(slot->file.outputPath);
-            if (NameLeavesFolder(name)) {
+            if (!skipBeforeRendering_ &&
+                LeavesExistingOutput(skipMode_, work_.files[index].path, slot->file.outputPath)) {
+                slot->pending.Discard();
+                slot->skipped = true;
+            } else if (NameLeavesFolder(name)) {
                 refusal = "the output name leads out of the output folder: " + name;
             } else if (ReplacesLaterInput(index, entry)) {
                 // The input would be lost before its turn.
@@ -232,7 +260,14 @@ private:
         }
         const int64_t now = NowMilliseconds();
         int64_t duration = 0;
-        if (converted) {
+        if (slot->skipped) {
+            // Counted as converted by the naming, so that the files after
+            // it keep the numbers of the run that wrote it.
+            ++tally_.skipped;
+            job.counters.Advance();
+            outputEntries_.insert(entryKeys_.Of(slot->file.outputPath));
+            if (debug_) slot->lines.push_back("[SKIPPED] Output exists: " + slot->file.outputPath);
+        } else if (converted) {
             ++tally_.converted;
             job.counters.Advance();
             ApplyFileTimestamp(work_.settings.advanced, slot->file);
@@ -245,6 +280,11 @@ private:
             if (!refusal.empty()) slot->lines.push_back("Not written: " + refusal);
         }
         lastCommit_ = now;
+        {
+            std::lock_guard guard(work_.progress.lock);
+            ++work_.progress.finished;
+            if (!converted && !slot->skipped) ++work_.progress.failed;
+        }
         for (const std::string& line : slot->lines) Print(line);
         job.file = std::move(slot->file);
         return duration;
@@ -267,6 +307,8 @@ private:
     const size_t window_;
     const bool debug_;
     const bool namedEarly_;  // a worker may name its file: the mask reads no counter
+    const int skipMode_;
+    const bool skipBeforeRendering_;
     // Used by the constructor, then by the committing worker.
     EntryKeys entryKeys_;
     std::unordered_map<std::string, size_t> lastInputAt_;  // input entry -> its last index
@@ -310,6 +352,7 @@ void RunConversion(const ConversionWork& given) {
     work.progress.resultCount = tally.converted;
     work.progress.refusedOutputs = tally.refusedOutputs;
     work.progress.replacedOutputs = tally.replacedOutputs;
+    work.progress.skipped = tally.skipped;
 }
 
 }  // namespace tolvane

@@ -47,6 +47,8 @@ struct ConversionTally {
     int32_t refusedOutputs = 0;
     // Outputs that replaced the output of an earlier file of the run.
     int32_t replacedOutputs = 0;
+    // Files left alone because their output exists (`Skip Existing`).
+    int32_t skipped = 0;
 };
 
 // Worker procedure. Each file is rendered and written to a temporary file by
@@ -58,10 +60,14 @@ struct ConversionTally {
 //
 // A console debug run (`-d`) prints, for each file and as one block in set
 // order, "Processing: ", "File Format: " and then "[OK] Saving As: " or
-// "[ERROR] Unable to convert the file!". A failed file is skipped, never
-// fatal. `keepRunning` is read once before each file is started, so a stop
-// lets the files in progress finish and starts no new one. `index` counts the
-// files started. Afterwards `resultCount`, `refusedOutputs` and
+// "[ERROR] Unable to convert the file!", or "[SKIPPED] Output exists: " for a
+// file `Skip Existing` leaves alone; such a file moves the counters as a
+// converted one does, so that names do not shift between runs. When the
+// name needs neither the counters nor the picture, the file is not even
+// read. A failed file is passed over, never fatal. `keepRunning` is read
+// once before each file is started, so a stop lets the files in progress
+// finish and starts no new one. `index` counts the files started; `finished` and `failed` follow the files as they are
+// done. Afterwards `resultCount`, `skipped`, `refusedOutputs` and
 // `replacedOutputs` hold the tally.
 void RunConversion(const ConversionWork& work);
 

@@ -29,12 +29,15 @@ void ProgressState::Reset() {
     resultCount = 0;
     refusedOutputs = 0;
     replacedOutputs = 0;
+    skipped = 0;
+    finished = 0;
+    failed = 0;
     keepRunning = true;
 }
 
 ProgressSnapshot ProgressState::Snapshot() {
     std::lock_guard guard(lock);
-    return {index, currentFile, lastDuration, resultCount, refusedOutputs, replacedOutputs};
+    return {index, currentFile, lastDuration, resultCount, refusedOutputs, replacedOutputs, skipped, finished, failed};
 }
 
 void ProgressState::AddResults(int32_t count) {

@@ -35,6 +35,9 @@ struct ProgressSnapshot {
     int32_t resultCount = 0;
     int32_t refusedOutputs = 0;
     int32_t replacedOutputs = 0;
+    int32_t skipped = 0;
+    int32_t finished = 0;
+    int32_t failed = 0;
 };
 
 struct ProgressState {
@@ -46,6 +49,11 @@ struct ProgressState {
     int32_t resultCount = 0;      // files added or converted
     int32_t refusedOutputs = 0;   // conversions whose output was not written
     int32_t replacedOutputs = 0;  // outputs that replaced an earlier one of the run
+    int32_t skipped = 0;          // files left alone: their output exists (or is newer)
+    // While a conversion runs: files done so far (converted, failed or
+    // skipped), and how many of them failed.
+    int32_t finished = 0;
+    int32_t failed = 0;
     PauseGate pauseGate;
 
     // Ready for a new worker: index 0, no current file, no result, running.

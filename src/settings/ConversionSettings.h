@@ -182,6 +182,9 @@ struct AdvancedSettings {
     int8_t outFoldersHistory = 1;
     int8_t outFoldersNumber = 5;
     int8_t keepSubfolders = 1;
+    // Files whose output already exists: 0 converted again, 1 left alone,
+    // 2 left alone unless the input is newer than the output.
+    int8_t skipExisting = 0;
 };
 
 struct FileSettings {

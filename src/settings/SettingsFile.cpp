@@ -179,6 +179,7 @@ constexpr SettingsKey kKeys[] = {
     {"Advanced", "Out Folders History", S(advanced, outFoldersHistory)},
     {"Advanced", "Out Folders Number", S(advanced, outFoldersNumber)},
     {"Advanced", "Keep Subfolders", S(advanced, keepSubfolders)},
+    {"Advanced", "Skip Existing", S(advanced, skipExisting)},
 
     {"File", "Recent Out Folders", S(file, recentOutFolders)},
     {"File", "Recent Files", S(file, recentFiles)},

@@ -63,7 +63,7 @@ const std::string kGolden = "\xEF\xBB\xBF" + CrLfLines({
     "Image X Offset = 10", "Image Y Offset = 10", "Image Rotation = 0", "Image Size = 0", "Image Scale = 10",
     "; ",
     "[Advanced]", "Filename Mask = %filename%.%ext%", "File Timestamp = 0", "Custom Timestamp = 1700000100",
-    "Out Folders History = 1", "Out Folders Number = 5", "Keep Subfolders = 1", "; ",
+    "Out Folders History = 1", "Out Folders Number = 5", "Keep Subfolders = 1", "Skip Existing = 0", "; ",
     "[File]", "Recent Out Folders = ", "Recent Files = ", "; ",
     "[Privacy]", "Clean Recent Files = 0", "; ",
 });

@@ -11,18 +11,16 @@ constexpr OptionNote kNotes[] = {
     {"--INPUT", "FILE",
      "What to convert: a PNG file, a list file (.txt or .lst, one path per line) or a folder, whose PNG files "
      "are converted together with those of its subfolders. A value with an extension (a dot in its last part) "
-     "is a file, anything else a folder. A relative file is taken from the current folder; a relative folder "
-     "is taken beside the program file, not in the current folder. Giving an input is what makes the run a "
-     "console run.",
-     "a file must exist and not be empty, else \"Error: Invalid input file\"; a folder beginning with \"..\" "
-     "gives \"Error: Incorrect input folder\"; a folder that does not exist gives \"Error: Invalid input folder\"",
+     "is a file, anything else a folder. Relative paths are taken from the current folder, \"..\" included. "
+     "Giving an input is what makes the run a console run.",
+     "a file must exist and not be empty, else \"Error: Invalid input file\"; a folder that does not exist "
+     "gives \"Error: Invalid input folder\"",
      ""},
     {"--OUTPUT", "PATH",
      "The folder the outputs are written to. It must exist; it is not created. A relative folder is taken "
-     "beside the program file. Without this option the outputs go to the input folder, or beside the input "
+     "from the current folder. Without this option the outputs go to the input folder, or beside the input "
      "file.",
-     "a folder beginning with \"..\" gives \"Error: Incorrect output folder\"; a folder that does not exist "
-     "gives \"Error: Invalid output folder\"",
+     "a folder that does not exist gives \"Error: Invalid output folder\"",
      ""},
     {"--CONVERSION", "EXT",
      "The output format, named by its extension in lower case. Without this option the output format is bmp.",
@@ -176,6 +174,14 @@ constexpr OptionNote kNotes[] = {
     {"--NO-SUBFOLDERS", "",
      "Write every output straight into the output folder instead of the subfolder matching the input's.", "",
      ""},
+    {"--SKIP-EXISTING", "",
+     "What to do with a file whose output already exists: NO converts it again; YES leaves it alone; OLDER "
+     "converts it only when the input was changed after the output was written. Run the same command again "
+     "with YES or OLDER to resume an interrupted batch. A file left alone is counted in the summary "
+     "(\"Files skipped: N\"), listed with --debug (\"[SKIPPED] Output exists: \" and the output), and keeps "
+     "its %n% number, so names do not shift between runs. The desktop has the same setting on the Advanced "
+     "page of Preferences.",
+     "", ""},
 };
 
 constexpr OptionSection kSections[] = {

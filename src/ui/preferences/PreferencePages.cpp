@@ -33,6 +33,7 @@ constexpr Keys kPositions = {"Top-Left",    "Top-Center",    "Top-Right",   "Mid
 constexpr Keys kSizes = {"Fixed"};
 constexpr Keys kTimestamps = {"Current", "Original", "Custom"};
 constexpr Keys kFolderHistory = {"Clean On Exit", "Keep Folders"};
+constexpr Keys kSkipping = {"Skip Never", "Skip Always", "Skip Older"};
 constexpr Keys kNoneRle = {"None", "RLE"};
 constexpr Keys kRle = {"RLE"};
 constexpr Keys kColourTables = {"Auto", "Exact"};
@@ -247,7 +248,8 @@ std::vector<PageSpec> PreferencePages() {
                               {.label = "Custom Timestamp", .form = RowForm::Date, .field = S(advanced, customTimestamp)},
                               ChoiceRow("Out Folders History", S(advanced, outFoldersHistory), kFolderHistory),
                               SliderRow("Out Folders Number", S(advanced, outFoldersNumber), 1, 50),
-                              CheckRow("Keep Subfolders", S(advanced, keepSubfolders))}});
+                              CheckRow("Keep Subfolders", S(advanced, keepSubfolders)),
+                              ChoiceRow("Skip Existing", S(advanced, skipExisting), kSkipping)}});
     return pages;
 }
 

@@ -177,6 +177,7 @@ const FieldCase kFields[] = {
     {"Out Folders History", S(advanced, outFoldersHistory), 0},
     {"Out Folders Number", S(advanced, outFoldersNumber), 20},
     {"Keep Subfolders", S(advanced, keepSubfolders), 0},
+    {"Skip Existing", S(advanced, skipExisting), 2},
     {"Recent Out Folders", S(file, recentOutFolders), std::string("/a/\t/b/")},
     {"Recent Files", S(file, recentFiles), std::string("x")},
     {"Clean Recent Files", S(privacy, cleanRecentFiles), 1},
