@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "settings/ConversionSettings.h"
 #include "settings/RunState.h"
 
@@ -22,6 +23,11 @@ namespace tolvane {
 struct RunChoices {
     // Taken from RunState when the run is prepared.
     std::string outputFolder;  // ends with '/'
+    // The output folder as opened once for the run, which every output is
+    // created, renamed and timed in; AT_FDCWD when paths are taken as they are.
+    int outputFolderFd = AT_FDCWD;
+
+    OpenedFolder OpenedOutputFolder() const { return {outputFolderFd, outputFolder}; }
     std::string conversion;    // the output extension
     std::string inputRoot;
     int32_t formatCode = 0;

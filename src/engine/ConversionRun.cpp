@@ -1,5 +1,7 @@
 #include "engine/ConversionRun.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +71,11 @@ bool NamedBeforeRendering(const ConversionWork& work) {
 // reads the counters pins the run to one file at a time.
 bool WatermarkReadsCounters(const ConversionWork& work) {
     return work.settings.watermark.doWatermark == 1 && ReadsCounters(work, work.settings.watermark.text);
+}
+
+bool IsFileIn(const OpenedFolder& folder, const std::string& path) {
+    struct stat info{};
+    return ::fstatat(folder.fd, folder.Below(path).c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
 // The directory entry a path names: its folder resolved, its name as given.
@@ -223,7 +230,8 @@ private:
         // A file that will replace one goes to the disk first. Done here, the
         // workers wait for the disk side by side rather than one by one in
         // the commit.
-        if (slot.written && namedEarly_ && StatPath(BuildOutputPath(settings.advanced, work_.job, slot.file)).kind == PathKind::File)
+        if (slot.written && namedEarly_ && IsFileIn(work_.job.choices.OpenedOutputFolder(),
+                                                    BuildOutputPath(settings.advanced, work_.job, slot.file)))
             slot.pending.Sync();
     }
 
@@ -270,7 +278,7 @@ private:
         } else if (converted) {
             ++tally_.converted;
             job.counters.Advance();
-            ApplyFileTimestamp(work_.settings.advanced, slot->file);
+            ApplyFileTimestamp(work_.settings.advanced, slot->file, job.choices.OpenedOutputFolder());
             // Time per file as the run delivers them, at least a second: the
             // desktop multiplies it by the files left.
             duration = std::max<int64_t>(now - lastCommit_, 1000);
@@ -347,7 +355,14 @@ void RunConversion(const ConversionWork& given) {
         LoadWatermarkResources(work.settings, own);
         work.watermark = &own;
     }
+    // Opened once, so that the folder swapped for a link during the run is
+    // not followed: every output is created, renamed and timed through it.
+    RunChoices& choices = work.job.choices;
+    const int folder = ::open(choices.outputFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    choices.outputFolderFd = folder >= 0 ? folder : AT_FDCWD;
     const ConversionTally tally = Run(work, ConversionWorkers(work)).Execute();
+    choices.outputFolderFd = AT_FDCWD;
+    if (folder >= 0) ::close(folder);
     std::lock_guard guard(work.progress.lock);
     work.progress.resultCount = tally.converted;
     work.progress.refusedOutputs = tally.refusedOutputs;

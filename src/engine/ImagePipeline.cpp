@@ -92,11 +92,13 @@ bool WriteTemporaryOutput(FIBITMAP* bitmap, const ConversionSettings& settings, 
     if (!bitmap) return false;
     file.tempPath = BuildTempPath(settings.advanced, job, file);
     bool first = true;
-    const bool created = pending.Create([&] {
-        if (!first) file.tempPath = BuildTempPath(settings.advanced, job, file);
-        first = false;
-        return file.tempPath;
-    });
+    const bool created = pending.Create(
+        [&] {
+            if (!first) file.tempPath = BuildTempPath(settings.advanced, job, file);
+            first = false;
+            return file.tempPath;
+        },
+        job.choices.OpenedOutputFolder());
     if (!created) return false;
     if (!WriteOutputImage(bitmap, job.choices, settings.output, pending) || !pending.Close()) {
         pending.Discard();

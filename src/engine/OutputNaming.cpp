@@ -100,9 +100,9 @@ std::string TemporaryName() {
     return name;
 }
 
-bool IsFolder(const std::string& path) {
+bool IsFolder(const OpenedFolder& below, const std::string& path) {
     struct stat info{};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::fstatat(below.fd, below.Below(path).c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -167,20 +167,21 @@ std::string BuildTempPath(const AdvancedSettings& advanced, const ConversionJob&
 
 void EnsureOutputSubfolder(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file) {
     if (advanced.keepSubfolders != 1) return;
+    const OpenedFolder below = job.choices.OpenedOutputFolder();
     std::string folder = job.choices.outputFolder;
-    if (IsFolder(folder + file.subfolder)) return;
+    if (IsFolder(below, folder + file.subfolder)) return;
     size_t from = 0;
     while (from < file.subfolder.size()) {
         size_t slash = file.subfolder.find('/', from);
         if (slash == std::string::npos) slash = file.subfolder.size();
         folder.append(file.subfolder, from, slash - from);
         folder += '/';
-        if (slash > from && !IsFolder(folder)) ::mkdir(folder.c_str(), 0777);
+        if (slash > from && !IsFolder(below, folder)) ::mkdirat(below.fd, below.Below(folder).c_str(), 0777);
         from = slash + 1;
     }
 }
 
-void ApplyFileTimestamp(const AdvancedSettings& advanced, const ConversionFile& file) {
+void ApplyFileTimestamp(const AdvancedSettings& advanced, const ConversionFile& file, const OpenedFolder& folder) {
     std::time_t time = 0;
     if (advanced.fileTimestamp == 1) {
         if (!ReadModificationTime(file.inputPath, time)) return;
@@ -189,7 +190,7 @@ void ApplyFileTimestamp(const AdvancedSettings& advanced, const ConversionFile& 
     } else {
         return;
     }
-    SetModificationTime(file.outputPath, time);
+    SetModificationTimeAt(folder.fd, folder.Below(file.outputPath), time);
 }
 
 }  // namespace tolvane

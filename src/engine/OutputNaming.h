@@ -42,10 +42,12 @@ std::string BuildOutputPath(const AdvancedSettings& advanced, const ConversionJo
 std::string BuildTempPath(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file);
 
 // Creates the file's output subfolder, part by part, when subfolders are
-// kept. Failures show later, when the output cannot be written.
+// kept, below the run's opened output folder. Failures show later, when the
+// output cannot be written.
 void EnsureOutputSubfolder(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file);
-// Sets the output's modification time as `File Timestamp` asks; failures are
-// ignored.
-void ApplyFileTimestamp(const AdvancedSettings& advanced, const ConversionFile& file);
+// Sets the output's modification time as `File Timestamp` asks, reaching it
+// through `folder`; failures are ignored.
+void ApplyFileTimestamp(const AdvancedSettings& advanced, const ConversionFile& file,
+                        const OpenedFolder& folder = {});
 
 }  // namespace tolvane

@@ -2,6 +2,8 @@
 // File-system questions the gatherers and the console run ask. Paths are
 // UTF-8 bytes, passed to the system as they are.
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +29,20 @@ PathStatus StatPath(const std::string& path);
 // swapped for a FIFO or a device after it was gathered is refused, not read
 // for ever. `size` gets the file's size.
 int OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
+
+// A folder opened once, with the path text it was opened by. Paths that
+// begin with that text are reached through the descriptor, so the folder
+// swapped for a link afterwards is not followed. The default reaches every
+// path as it is.
+struct OpenedFolder {
+    int fd = AT_FDCWD;
+    std::string path;  // ends with '/'
+
+    // What to pass with `fd` to the *at calls for `full`.
+    std::string Below(const std::string& full) const {
+        return fd != AT_FDCWD && full.starts_with(path) && full.size() > path.size() ? full.substr(path.size()) : full;
+    }
+};
 
 // Names of the entries of a folder, without "." and "..", in byte order so
 // that gathering is the same on every run. Empty when it cannot be listed.

@@ -21,8 +21,12 @@ bool ReadModificationTime(const std::string& path, std::time_t& time) {
 }
 
 bool SetModificationTime(const std::string& path, std::time_t time) {
+    return SetModificationTimeAt(AT_FDCWD, path, time);
+}
+
+bool SetModificationTimeAt(int folder, const std::string& path, std::time_t time) {
     const timespec times[2] = {{0, UTIME_OMIT}, {time, 0}};
-    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    return ::utimensat(folder, path.c_str(), times, 0) == 0;
 }
 
 }  // namespace tolvane

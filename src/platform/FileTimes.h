@@ -14,5 +14,7 @@ std::time_t DateValueToTime(int64_t dateValue);
 bool ReadModificationTime(const std::string& path, std::time_t& time);
 // Sets the modification time only (access time untouched), milliseconds 0.
 bool SetModificationTime(const std::string& path, std::time_t time);
+// The same for `path` below the folder `folder` (a descriptor, or AT_FDCWD).
+bool SetModificationTimeAt(int folder, const std::string& path, std::time_t time);
 
 }  // namespace tolvane

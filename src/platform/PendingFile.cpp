@@ -50,6 +50,7 @@ PendingFile::~PendingFile() { Discard(); }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : stream_(std::exchange(other.stream_, nullptr)),
+      folder_(std::exchange(other.folder_, {})),
       path_(std::exchange(other.path_, {})),
       failed_(std::exchange(other.failed_, false)),
       synced_(std::exchange(other.synced_, false)) {}
@@ -58,6 +59,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     if (this != &other) {
         Discard();
         stream_ = std::exchange(other.stream_, nullptr);
+        folder_ = std::exchange(other.folder_, {});
         path_ = std::exchange(other.path_, {});
         failed_ = std::exchange(other.failed_, false);
         synced_ = std::exchange(other.synced_, false);
@@ -65,15 +67,16 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     return *this;
 }
 
-bool PendingFile::Create(const std::function<std::string()>& makePath) {
+bool PendingFile::Create(const std::function<std::string()>& makePath, const OpenedFolder& folder) {
     Discard();
+    folder_ = folder;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         std::string path = makePath();
         // Created and recorded in one step: a stop that removes the files
         // must see every file made, and only those.
         std::unique_lock guard(Live().lock);
         if (Live().closed) return false;
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(folder_.fd, folder_.Below(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return false;
@@ -114,15 +117,17 @@ bool PendingFile::CommitTo(const std::string& target) {
     }
     // Most targets are new, and then one call does it; whatever else this
     // answers, the careful way below decides.
-    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    if (::renameat2(folder_.fd, folder_.Below(path_).c_str(), folder_.fd, folder_.Below(target).c_str(),
+                    RENAME_NOREPLACE) == 0) {
         Forget(path_);
         return true;
     }
     // A file that is replaced keeps its permissions (a private file stays private).
     struct stat existing{};
-    if ((::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-         ::chmod(path_.c_str(), existing.st_mode & 07777) != 0) ||
-        !Sync() || ::rename(path_.c_str(), target.c_str()) != 0) {
+    const std::string from = folder_.Below(path_), to = folder_.Below(target);
+    if ((::fstatat(folder_.fd, to.c_str(), &existing, 0) == 0 && S_ISREG(existing.st_mode) &&
+         ::fchmodat(folder_.fd, from.c_str(), existing.st_mode & 07777, 0) != 0) ||
+        !Sync() || ::renameat(folder_.fd, from.c_str(), folder_.fd, to.c_str()) != 0) {
         Discard();
         return false;
     }
@@ -133,7 +138,8 @@ bool PendingFile::CommitTo(const std::string& target) {
 bool PendingFile::Sync() {
     if (synced_) return true;
     if (path_.empty() || (stream_ && std::fflush(stream_) != 0)) return false;
-    const int fd = stream_ ? ::fileno(stream_) : ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = stream_ ? ::fileno(stream_)
+                           : ::openat(folder_.fd, folder_.Below(path_).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
     synced_ = ::fsync(fd) == 0;
     if (!stream_) ::close(fd);
@@ -146,7 +152,7 @@ void PendingFile::Discard() {
         stream_ = nullptr;
     }
     if (!path_.empty()) {
-        ::unlink(path_.c_str());
+        ::unlinkat(folder_.fd, folder_.Below(path_).c_str(), 0);
         Forget(path_);
     }
     failed_ = false;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileSystem.h"
+
 namespace tolvane {
 
 class PendingFile {
@@ -21,8 +23,10 @@ public:
     PendingFile& operator=(const PendingFile&) = delete;
 
     // Creates a new file (never an existing one) at a path from `makePath`,
-    // asking again for another path while the one given is taken.
-    bool Create(const std::function<std::string()>& makePath);
+    // asking again for another path while the one given is taken. Paths in
+    // `folder`, here and in CommitTo, are reached through its descriptor,
+    // which must stay open until the file is committed or discarded.
+    bool Create(const std::function<std::string()>& makePath, const OpenedFolder& folder = {});
     // Open for reading and writing while the file is being written.
     FILE* stream() const { return stream_; }
     const std::string& path() const { return path_; }
@@ -46,6 +50,7 @@ public:
 
 private:
     FILE* stream_ = nullptr;
+    OpenedFolder folder_;
     std::string path_;
     bool failed_ = false;
     bool synced_ = false;

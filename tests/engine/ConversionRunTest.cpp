@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/ConversionRun.h"
+#include "platform/FileTimes.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
@@ -211,5 +212,34 @@ TEST(ConversionRun, AnInputSwappedForAFifoFailsInsteadOfWaiting) {
         EXPECT_EQ(r.lines[3], "Processing: " + fifo);
         EXPECT_EQ(r.lines[4], "File Format: [ERROR] UNRECOGNIZED");
         EXPECT_EQ(r.lines[5], "[ERROR] Unable to convert the file!");
+    }
+}
+
+// The output folder swapped for a link after the first file: the rest still
+// go to the folder the run opened, with their times, and nothing follows
+// the link.
+TEST(ConversionRun, AnOutputFolderSwappedForALinkIsNotFollowed) {
+    DebugRun r("%filename%.%ext%");
+    for (const char* name : {"a.png", "b.png", "c.png"}) WriteImage(r.Add(name), 4, 4);
+    r.settings.advanced.fileTimestamp = 2;
+    r.settings.advanced.customTimestamp = 1'000'000'000;
+    r.run.conversionThreads = 1;  // the second file starts after the first was committed
+    fs::create_directories(r.dir / "elsewhere");
+    r.onLine = [&r](const std::string& line) {
+        if (line.starts_with("[OK]") && !fs::exists(r.dir / "opened")) {
+            fs::rename(r.dir / "out", r.dir / "opened");
+            fs::create_directory_symlink(r.dir / "elsewhere", r.dir / "out");
+        }
+    };
+
+    EXPECT_EQ(r.Convert().resultCount, 3);
+
+    EXPECT_TRUE(fs::is_empty(r.dir / "elsewhere"));
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+        const fs::path output = r.dir / "opened" / name;
+        EXPECT_EQ(WidthOf(output.string()), 4u) << name;
+        struct stat info{};
+        ASSERT_EQ(stat(output.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtime, DateValueToTime(1'000'000'000)) << name;
     }
 }
