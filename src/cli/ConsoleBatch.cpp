@@ -1,5 +1,6 @@
 #include "cli/ConsoleBatch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "cli/KeywordTables.h"
 #include "cli/OptionTable.h"
 #include "engine/ConversionRun.h"
+#include "engine/SaveFlags.h"
 #include "engine/OutputNaming.h"
 #include "engine/Watermark.h"
 #include "formats/FormatCatalogue.h"
@@ -265,6 +267,9 @@ private:
                 watermark_.emplace();
                 passes = LoadWatermarkResources(settings_, *watermark_);
                 break;
+            case ValueCheck::DepthDemands:
+                if (const std::string why = DepthConflict(std::string(option.format)); !why.empty()) return Refuse("Error: " + why);
+                break;
             case ValueCheck::WatermarkImage:
                 passes = IsNonEmptyFile(settings_.watermark.image);
                 if (!passes) break;
@@ -275,6 +280,31 @@ private:
                 break;
         }
         return passes || Refuse("Error: " + std::string(option.checkMessage));
+    }
+
+    // Why the format's options cannot be written at the depth set, or with
+    // each other; empty when they can.
+    std::string DepthConflict(const std::string& format) const {
+        const std::vector<DepthDemand> demands = DepthDemands(format, settings_.output);
+        const std::optional<std::vector<int>> depths = DemandedDepths(format, settings_.output);
+        if (!depths) return {};
+        const auto spell = [&format](const DepthDemand& demand) {
+            const bool compression = demand.setting == DepthDemand::Setting::Compression;
+            return "--" + format + (compression ? "-compression=" : "-color-mode=") +
+                   ValueToWord(compression ? kCompression : kColourMode, demand.code, format);
+        };
+        if (depths->empty()) return spell(demands.front()) + " does not go with " + spell(demands.back());
+        const int32_t* bpp = settings_.output.BppField(format);
+        if (!bpp || *bpp == 0) return {};
+        for (const DepthDemand& demand : demands) {
+            if (std::ranges::find(demand.depths, *bpp) != demand.depths.end()) continue;
+            std::vector<int> allowed = demand.depths;
+            std::ranges::sort(allowed);
+            std::string list;
+            for (const int depth : allowed) list += (list.empty() ? "" : " or ") + Number(depth);
+            return spell(demand) + " needs --" + format + "-bpp=" + list;
+        }
+        return {};
     }
 
     // Starting a worker sets `keepRunning` again; a stop that came before

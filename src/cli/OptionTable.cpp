@@ -76,7 +76,8 @@ constexpr OptionSpec kOptions[] = {
 
     // Output formats.
     Bpp("--BMP-BPP", S(output, bmpBpp), "bmp", "BMP BPP", "Invalid bmp-bpp value"),
-    Word("--BMP-COMPRESSION", S(output, bmpCompression), kCompression).For("bmp").Label("BMP Compression"),
+    Word("--BMP-COMPRESSION", S(output, bmpCompression), kCompression).For("bmp").Label("BMP Compression")
+        .Checked(ValueCheck::DepthDemands, ""),
     Word("--BMP-COLOR-TABLE", S(output, bmpColorTable), kColourTable).For("bmp").Label("BMP Color Table"),
     Bpp("--DDS-BPP", S(output, ddsBpp), "dds", "DDS BPP", "Invalid dds-bpp value"),
     Bpp("--EXR-BPP", S(output, exrBpp), "exr", "EXR BPP", "Invalid exr-bpp value"),
@@ -105,7 +106,8 @@ constexpr OptionSpec kOptions[] = {
     Bpp("--TGA-BPP", S(output, tgaBpp), "tga", "TGA BPP", "Invalid tga-bpp value"),
     Word("--TGA-COMPRESSION", S(output, tgaCompression), kCompression).For("tga").Label("TGA Compression"),
     Bpp("--TIFF-BPP", S(output, tiffBpp), "tiff", "TIFF BPP", "Invalid tiff-bpp value"),
-    Word("--TIFF-COMPRESSION", S(output, tiffCompression), kCompression).For("tiff").Label("TIFF Compression"),
+    Word("--TIFF-COMPRESSION", S(output, tiffCompression), kCompression).For("tiff").Label("TIFF Compression")
+        .Checked(ValueCheck::DepthDemands, ""),
     Word("--TIFF-COLOR-MODE", S(output, tiffColorMode), kColourMode).For("tiff").Label("TIFF Color Mode"),
     Bpp("--WBMP-BPP", S(output, wbmpBpp), "wbmp", "WBMP BPP", "Invalid wbmp-bpp value"),
     Bpp("--WEBP-BPP", S(output, webpBpp), "webp", "WEBP BPP", "Invalid webp-bpp value"),

@@ -36,6 +36,7 @@ enum class ValueCheck : uint8_t {
     NotZero,
     WatermarkFont,   // the font must load
     WatermarkImage,  // the file must exist and not be empty
+    DepthDemands,    // the format's options fit together and the depth set
 };
 
 struct OptionSpec {

@@ -38,6 +38,12 @@ bool PrepareRunChoices(RunChoices& choices, const ConversionSettings& settings, 
     choices.bppSetting = *bpp;
     choices.automaticDepth = *bpp == 0;
     choices.saveFlags = ComputeSaveFlags(run.conversion, settings.output);
+    // An option that exists only at some depths chooses the automatic one.
+    if (const auto demanded = DemandedDepths(run.conversion, settings.output); choices.automaticDepth && demanded) {
+        if (demanded->empty()) return false;
+        choices.bppSetting = demanded->front();
+        choices.automaticDepth = false;
+    }
     return true;
 }
 

@@ -70,7 +70,9 @@ struct ConversionJob {
 void ResetJob(ConversionJob& job);
 
 // Fixes the run-wide choices for converting to `run.conversion` with the
-// given settings. Answers false when the extension is not an output format.
+// given settings; an automatic depth becomes the one an option that exists
+// only at some depths needs (see DepthDemands). Answers false when the
+// extension is not an output format or its options exclude each other.
 bool PrepareRunChoices(RunChoices& choices, const ConversionSettings& settings, const RunState& run);
 
 // A new per-file record that carries the run's choice of depth.

@@ -35,6 +35,12 @@ bool WriteRunLengthBmp(FIBITMAP* bitmap, FILE* stream);
 // writer then drops the alpha channel). `flags` are FreeImage's PNG flags.
 bool WriteRgbaPng(FIBITMAP* bitmap, int flags, FILE* stream);
 
+// A TIFF in CMYK (colour mode 1, from a 32-bit bitmap, with the generic CMYK
+// profile it was separated with) or CIELAB (colour mode 2, from a 24-bit
+// bitmap), converted from sRGB by lcms2. `compression` is the code of the
+// compression setting; the fax and LogLuv codes fail.
+bool WriteTiffInColourMode(FIBITMAP* bitmap, int32_t colourMode, int32_t compression, FILE* stream);
+
 // An icon of one image of any size from 1 to 256 pixels a side, at the
 // bitmap's depth (1, 4, 8, 16 as 5-5-5, 24 or 32), with its 1-bit mask.
 bool WriteIcon(FIBITMAP* bitmap, FILE* stream);

@@ -1,6 +1,7 @@
 #include "engine/LibraryMessages.h"
 
 #include <FreeImage.h>
+#include <lcms2.h>
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -26,6 +27,8 @@ void FromFreeImage(FREE_IMAGE_FORMAT format, const char* message) {
     ReportLibraryMessage(name ? std::string("FreeImage ") + name : "FreeImage", message ? message : "");
 }
 
+void FromLcms(cmsContext, cmsUInt32Number, const char* text) { ReportLibraryMessage("lcms2", text ? text : ""); }
+
 }  // namespace
 
 void TakeLibraryMessages() {
@@ -34,6 +37,7 @@ void TakeLibraryMessages() {
         TIFFSetWarningHandler(FromTiff);
         TIFFSetErrorHandler(FromTiff);
         FreeImage_SetOutputMessage(FromFreeImage);
+        cmsSetLogErrorHandler(FromLcms);
     });
 }
 

@@ -11,8 +11,9 @@
 
 namespace tolvane {
 
-// Takes over the message handlers of libtiff and FreeImage (through which
-// FreeImage's own codecs, libpng among them, report). Safe to call again.
+// Takes over the message handlers of libtiff, lcms2 and FreeImage (through
+// which FreeImage's own codecs, libpng among them, report). Safe to call
+// again.
 void TakeLibraryMessages();
 
 // Hands a message to the calling thread's collector, if it has one.

@@ -1,6 +1,9 @@
 #include "engine/ImageWriters.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "engine/SaveFlags.h"
 
 
 namespace tolvane {
@@ -55,12 +58,18 @@ bool WriteOutputImage(FIBITMAP* bitmap, const RunChoices& choices, const OutputS
     FILE* stream = pending.stream();
     if (!bitmap || !stream) return false;
     const std::string& extension = choices.conversion;
+    // An option that exists only at some depths is never dropped in silence.
+    if (const auto demanded = DemandedDepths(extension, output);
+        demanded && std::ranges::find(*demanded, static_cast<int>(FreeImage_GetBPP(bitmap))) == demanded->end())
+        return false;
     if (extension == "psd" || extension == "pcx" || extension == "dds")
         return WriteWithDevil(bitmap, choices.formatCode, pending);
     if (extension == "bmp" && FreeImage_GetBPP(bitmap) == 8 && output.bmpColorTable == 1)
         return WriteBmpWithColourTable(bitmap, choices.saveFlags, stream);
     if (extension == "bmp" && (choices.saveFlags & BMP_SAVE_RLE)) return WriteRunLengthBmp(bitmap, stream);
     if (extension == "jxr") return WriteJxr(bitmap, stream);
+    if (extension == "tiff" && output.tiffColorMode != 0)
+        return WriteTiffInColourMode(bitmap, output.tiffColorMode, output.tiffCompression, stream);
     // An explicit 32 bits promises an alpha channel; an automatic choice
     // leaves an opaque picture without one.
     if (extension == "png" && !choices.automaticDepth && FreeImage_GetBPP(bitmap) == 32 &&

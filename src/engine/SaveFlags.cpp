@@ -2,6 +2,7 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -42,6 +43,30 @@ int32_t ComputeSaveFlags(std::string_view extension, const OutputSettings& outpu
     }
     if (extension == "webp") return output.webpQuality == 100 ? WEBP_LOSSLESS : output.webpQuality;
     return 0;
+}
+
+std::vector<DepthDemand> DepthDemands(std::string_view extension, const OutputSettings& output) {
+    using Setting = DepthDemand::Setting;
+    std::vector<DepthDemand> demands;
+    if (extension == "bmp" && output.bmpCompression == 1) demands.push_back({Setting::Compression, 1, {8, 4}});
+    if (extension != "tiff") return demands;
+    const int32_t compression = output.tiffCompression;
+    if (compression == 1 || compression == 2) demands.push_back({Setting::Compression, compression, {1}});
+    if (compression == 8) demands.push_back({Setting::Compression, compression, {96}});
+    if (output.tiffColorMode == 1) demands.push_back({Setting::ColourMode, 1, {32}});
+    if (output.tiffColorMode == 2) demands.push_back({Setting::ColourMode, 2, {24}});
+    // JPEG-compressed CIELAB comes out in false colours in other readers.
+    if (output.tiffColorMode == 2 && compression == 7) demands.push_back({Setting::Compression, compression, {}});
+    return demands;
+}
+
+std::optional<std::vector<int>> DemandedDepths(std::string_view extension, const OutputSettings& output) {
+    const std::vector<DepthDemand> demands = DepthDemands(extension, output);
+    if (demands.empty()) return std::nullopt;
+    std::vector<int> depths = demands.front().depths;
+    for (const DepthDemand& demand : demands)
+        std::erase_if(depths, [&](int bpp) { return std::ranges::find(demand.depths, bpp) == demand.depths.end(); });
+    return depths;
 }
 
 }  // namespace tolvane

@@ -479,3 +479,31 @@ TEST(ConsoleBatch, APathTooLongForTheSystemIsNamedInADebugRun) {
     }
     close(folders[0]);
 }
+
+// An option that exists only at some depths is refused before anything is
+// converted when the depth set, or another option, rules it out.
+TEST(ConsoleBatch, OptionsTheDepthCannotHaveAreRefused) {
+    PhotoFolder f;
+    struct Case { std::vector<std::string> options; const char* error; };
+    const Case cases[] = {
+        {{"-c", "bmp", "--bmp-compression=rle", "--bmp-bpp=24"}, "--bmp-compression=RLE needs --bmp-bpp=4 or 8"},
+        {{"-c", "bmp", "--bmp-compression=rle", "--bmp-bpp=32"}, "--bmp-compression=RLE needs --bmp-bpp=4 or 8"},
+        {{"-c", "tiff", "--tiff-compression=ccittfax4", "--tiff-bpp=24"}, "--tiff-compression=CCITTFAX4 needs --tiff-bpp=1"},
+        {{"-c", "tiff", "--tiff-compression=logluv", "--tiff-bpp=48"}, "--tiff-compression=LOGLUV needs --tiff-bpp=96"},
+        {{"-c", "tiff", "--tiff-color-mode=cmyk", "--tiff-bpp=24"}, "--tiff-color-mode=CMYK needs --tiff-bpp=32"},
+        {{"-c", "tiff", "--tiff-color-mode=lab", "--tiff-bpp=8"}, "--tiff-color-mode=LAB needs --tiff-bpp=24"},
+        {{"-c", "tiff", "--tiff-compression=ccittfax3", "--tiff-color-mode=cmyk"},
+         "--tiff-compression=CCITTFAX3 does not go with --tiff-color-mode=CMYK"},
+        {{"-c", "tiff", "--tiff-color-mode=lab", "--tiff-compression=jpeg"},
+         "--tiff-color-mode=LAB does not go with --tiff-compression=JPEG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::vector<std::string> args = {"-q", "-i", f.in, "-o", f.out};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult r = RunTolvane(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, std::string("Error: ") + c.error + "\n");
+        EXPECT_TRUE(FilesBelow(f.out).empty());
+    }
+}

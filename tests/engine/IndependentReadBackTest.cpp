@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "engine/ImageFixtures.h"
+#include "engine/TinyBitmaps.h"
 #include "support/Magick.h"
 #include "support/TempDir.h"
 
@@ -164,4 +166,58 @@ TEST(IndependentReadBack, PfmRowsRunFromTheBottom) {
     ASSERT_EQ(pixels.size(), 3u * 2 * 4);
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 12, pixels.begin() + 16), (std::vector<uint8_t>{0, 0, 255, 255}));
+}
+
+// With the depth left automatic, an option that exists only at some depths
+// picks one, and the file is what the option says.
+TEST(IndependentReadBack, OptionsOfSomeDepthsWorkAsTheirNamesSay) {
+    SKIP_WITHOUT_IMAGEMAGICK();
+    struct Case {
+        const char* extension;
+        void (*adjust)(OutputSettings&);
+        const char* identified;  // depth, colour space, compression
+        int tolerance;           // against the input, as ImageMagick sees both; -1: not compared
+    };
+    const Case cases[] = {
+        {"bmp", [](OutputSettings& o) { o.bmpCompression = 1; }, "8 sRGB RLE", -1},
+        {"tiff", [](OutputSettings& o) { o.tiffCompression = 2; }, "1 Gray Group4", -1},
+        {"tiff", [](OutputSettings& o) { o.tiffCompression = 1; }, "1 Gray Fax", -1},
+        {"tiff", [](OutputSettings& o) { o.tiffColorMode = 1; }, "8 CMYK None", 1},
+        {"tiff", [](OutputSettings& o) { o.tiffColorMode = 1, o.tiffCompression = 6; }, "8 CMYK LZW", 1},
+        // ImageMagick takes CIELAB as relative to D65 whatever the file says;
+        // the values are checked below.
+        {"tiff", [](OutputSettings& o) { o.tiffColorMode = 2, o.tiffCompression = 4; }, "8 CIELab Zip", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.extension) + " " + c.identified);
+        TempDir dir;
+        const std::string input = (dir / "in.png").string();
+        ASSERT_TRUE(SavePng(MakeFixture(Fixture::Rgb24, 40, 30), input));
+        const std::string output = Convert(input, dir.str(), c.extension, 0, c.adjust);
+        ASSERT_FALSE(output.empty());
+        const Identified identified = Identify(output, "%z %[colorspace] %C");
+        EXPECT_TRUE(identified.ok) << identified.err;
+        EXPECT_EQ(identified.text, c.identified);
+        if (c.tolerance >= 0) EXPECT_LE(LargestRgbaDifference(MagickRgba(input), MagickRgba(output), false), c.tolerance);
+    }
+}
+
+// CIELAB TIFFs hold the CIE values of the sRGB pixels, relative to D50 as
+// colour management has them (and as the file's white point says).
+TEST(IndependentReadBack, CieLabTiffHoldsTheColoursValues) {
+    SKIP_WITHOUT_IMAGEMAGICK();
+    TempDir dir;
+    const std::string input = (dir / "in.png").string();
+    const PackedRgb colours[] = {0xFFFFFF, 0x000000, 0x808080, 0xFF0000, 0x0000FF};
+    const double expected[][3] = {{100, 0, 0}, {0, 0, 0}, {53.6, 0, 0}, {54.3, 80.8, 69.9}, {29.6, 68.3, -112.0}};
+    ASSERT_TRUE(SavePng(MakeTrueColour(5, 1, 24, [&](int x, int) { return colours[x]; }), input));
+    const std::string output = Convert(input, dir.str(), "tiff", 0, [](OutputSettings& o) { o.tiffColorMode = 2; });
+    ASSERT_FALSE(output.empty());
+    for (int x = 0; x < 5; ++x) {
+        SCOPED_TRACE(x);
+        const Identified pixel = Identify(output, "%[pixel:p{" + std::to_string(x) + ",0}]");
+        double lab[3] = {-1, -1, -1};
+        ASSERT_EQ(std::sscanf(pixel.text.c_str(), "cielab(%lf,%lf,%lf)", &lab[0], &lab[1], &lab[2]), 3) << pixel.text;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(lab[i], expected[x][i], 1.5) << i;
+    }
 }

@@ -30,7 +30,7 @@ Identified Identify(const std::string& path, const std::string& format) {
 std::vector<uint8_t> MagickRgba(const std::string& path) {
     RunOptions options;
     options.binary = FindProgram("convert");
-    const RunResult result = RunTolvane({path, "-depth", "8", "rgba:-"}, options);
+    const RunResult result = RunTolvane({path, "-colorspace", "sRGB", "-depth", "8", "rgba:-"}, options);
     if (result.exitCode != 0) return {};
     return std::vector<uint8_t>(result.out.begin(), result.out.end());
 }

@@ -19,7 +19,8 @@ struct Identified {
 };
 Identified Identify(const std::string& path, const std::string& format);
 
-// The pixels as 8-bit RGBA, rows from the top; empty when the file is refused.
+// The pixels as 8-bit sRGB with alpha, rows from the top; empty when the file
+// is refused.
 std::vector<uint8_t> MagickRgba(const std::string& path);
 
 }  // namespace tolvane::test

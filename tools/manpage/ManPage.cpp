@@ -241,6 +241,10 @@ std::string CheckText(const OptionSpec& option) {
         return "the font named by --wm-font, --wm-font-size, --wm-font-style and --wm-font-effect must load, else " +
                error;
     case ValueCheck::WatermarkImage: return "the file must exist and not be empty, else " + error;
+    case ValueCheck::DepthDemands:
+        return "a choice that exists only at some depths (RLE at 4 or 8 bits; CCITT fax at 1 bit, LogLuv at 96, "
+               "CMYK at 32 and CIELAB at 24) picks that depth when the depth is automatic; any other depth, or "
+               "choices that exclude each other, give an \"Error: ...\" line naming both";
     case ValueCheck::None: break;
     }
     return {};
