@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <initializer_list>
 
@@ -140,12 +139,7 @@ std::string IdentifyFileSignature(const std::string& path) {
     const int fd = OpenRegularFile(path);
     if (fd < 0) return result;
     Header header{};
-    for (size_t done = 0; done < header.size();) {
-        const ssize_t got = read(fd, header.data() + done, header.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
+    ReadFully(fd, header.data(), header.size());
     close(fd);
     // A file shorter than the header compares against the zeros after its end.
     for (const Signature& signature : kSignatures)

@@ -1,14 +1,12 @@
 #include "engine/PictureGuard.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "engine/PngPrecheck.h"
+#include "platform/FileSystem.h"
 
 namespace tolvane {
 
@@ -149,29 +147,18 @@ PictureVerdict ReadCheckedPicture(const std::string& path, std::vector<uint8_t>&
                                   const PictureLimits& limits) {
     bytes.clear();
     if (facts) *facts = {};
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, &size);
     if (fd < 0) return PictureVerdict::Unreadable;
-    struct stat info{};
-    PictureVerdict verdict = PictureVerdict::Unreadable;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        if (static_cast<uint64_t>(info.st_size) > limits.maxFileBytes) {
-            verdict = PictureVerdict::FileTooLarge;
-        } else {
-            try {
-                bytes.resize(static_cast<size_t>(info.st_size));
-                size_t done = 0;
-                while (done < bytes.size()) {
-                    const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-                    if (got < 0 && errno == EINTR) continue;
-                    if (got <= 0) break;
-                    done += static_cast<size_t>(got);
-                }
-                // A file that shrank while it was read is checked as it is now.
-                bytes.resize(done);
-                verdict = CheckPictureBytes(bytes.data(), bytes.size(), facts, limits);
-            } catch (const std::bad_alloc&) {
-                verdict = PictureVerdict::Unreadable;
-            }
+    PictureVerdict verdict = PictureVerdict::FileTooLarge;
+    if (size <= limits.maxFileBytes) {
+        try {
+            bytes.resize(static_cast<size_t>(size));
+            // A file that shrank while it was read is checked as it is now.
+            bytes.resize(ReadFully(fd, bytes.data(), bytes.size()));
+            verdict = CheckPictureBytes(bytes.data(), bytes.size(), facts, limits);
+        } catch (const std::bad_alloc&) {
+            verdict = PictureVerdict::Unreadable;
         }
     }
     close(fd);

@@ -1,10 +1,7 @@
 #include "engine/PngLoader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -19,17 +16,6 @@ namespace {
 // Files up to this size are read whole, checked and decoded from memory: a
 // run of thousands of small files spends more on system calls than on pixels.
 constexpr off_t kReadWhole = 1 << 20;
-
-bool ReadAll(int fd, std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
 
 Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes) {
     if (PrecheckPngBytes(bytes.data(), bytes.size()) != PngVerdict::Accepted) return Bitmap();
@@ -63,7 +49,7 @@ Bitmap LoadCheckedPng(const std::string& path) {
     Bitmap bitmap;
     if (size <= static_cast<uint64_t>(kReadWhole)) {
         std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        if (ReadAll(fd, bytes)) bitmap = DecodeFromMemory(bytes);
+        if (ReadFully(fd, bytes.data(), bytes.size()) == bytes.size()) bitmap = DecodeFromMemory(bytes);
     } else {
         bitmap = DecodeFromFile(fd, static_cast<off_t>(size));
     }

@@ -25,6 +25,17 @@ int OpenRegularFile(const std::string& path, uint64_t* size) {
     return fd;
 }
 
+size_t ReadFully(int fd, void* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = read(fd, static_cast<char*>(data) + done, size - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
 PathStatus StatPath(const std::string& path) {
     PathStatus status;
     struct stat info {};

@@ -30,6 +30,10 @@ PathStatus StatPath(const std::string& path);
 // for ever. `size` gets the file's size.
 int OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
 
+// Reads up to `size` bytes, fewer only at the end of the file or on an
+// error; the count read.
+size_t ReadFully(int fd, void* data, size_t size);
+
 // A folder opened once, with the path text it was opened by. Paths that
 // begin with that text are reached through the descriptor, so the folder
 // swapped for a link afterwards is not followed. The default reaches every
