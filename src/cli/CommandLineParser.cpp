@@ -1,10 +1,12 @@
 #include "cli/CommandLineParser.h"
 
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "cli/OptionTable.h"
 #include "cli/Profile.h"
+#include "cli/ShardOption.h"
 #include "settings/NumberText.h"
 
 namespace tolvane {
@@ -74,6 +76,7 @@ std::string ApplyParameter(const OptionSpec& option, const std::string& name, co
             run.conversionThreads = *threads;
             return {};
         }
+        if (option.run == RunTarget::Shard) return ParseShard(value, [](const char* name) { return std::getenv(name); }, run.shard);
         return ApplyOptionValue(option, value, settings) ? std::string() : InvalidValueText(option.name);
     }
     }

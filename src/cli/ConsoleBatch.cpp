@@ -103,6 +103,14 @@ public:
             Refuse("Error: Invalid conversion type");
             return kExitUsage;
         }
+        if (run_.shard.On() && OutputsJoinInputs()) {
+            Refuse("Error: With --shard the output folder must lie outside the input folder: outputs of one task "
+                   "would be gathered as inputs by the tasks that start after it");
+            return kExitUsage;
+        }
+        // Once for the mask and the watermark text, once more for the input
+        // names they may show.
+        if (ShardDrawsRandomNumbers()) return kExitUsage;
 
         Progress(Message("General", "Importing"));
         const int added = Gather();
@@ -116,6 +124,12 @@ public:
             Always(Message("Msg", "Empty input files"));
             return kExitSuccess;
         }
+        if (ShardDrawsRandomNumbers()) return kExitUsage;
+        const int share = static_cast<int>(run_.shard.FilesOf(c_.inputs.Size()));
+        if (share == 0) {
+            ShardSummary(0, 0, added);
+            return kExitSuccess;
+        }
         Progress(Message("General", "Converting"));
         const ProgressSnapshot result = Convert();
         const int converted = result.resultCount;
@@ -124,14 +138,15 @@ public:
         };
         if (stop.Received()) {
             Always(Message("Msg", "Conversion is not complete"));
-            Progress(FillPlaceholders(Message("Msg", "Files converted"), Number(converted), Number(added)));
+            Progress(FillPlaceholders(Message("Msg", "Files converted"), Number(converted), Number(share)));
             printSkipped();
+            ShardSummary(converted, share, added);
             return ExitForSignal(stop.Received());
         }
         // A batch whose outputs all exist already is complete, not stopped.
         if (converted > 0 || result.skipped > 0) {
             Progress(Message("Msg", "Conversion complete"));
-            Progress(FillPlaceholders(Message("Msg", "Files converted"), Number(converted), Number(added)));
+            Progress(FillPlaceholders(Message("Msg", "Files converted"), Number(converted), Number(share)));
         } else {
             Always(Message("Msg", "Conversion is not complete"));
         }
@@ -140,7 +155,8 @@ public:
             Progress(FillPlaceholders(Message("Msg", "Outputs refused"), Number(result.refusedOutputs)));
         if (result.replacedOutputs > 0)
             Progress(FillPlaceholders(Message("Msg", "Outputs replaced"), Number(result.replacedOutputs)));
-        return converted + result.skipped == added ? kExitSuccess : kExitSomeFailed;
+        ShardSummary(converted, share, added);
+        return converted + result.skipped == share ? kExitSuccess : kExitSomeFailed;
     }
 
 private:
@@ -155,6 +171,30 @@ private:
     static bool Refuse(const std::string& line) {
         ConsoleWriteError(line);
         return false;
+    }
+
+    // One line that tells the tasks of a split run apart in their logs.
+    void ShardSummary(int converted, int share, int added) const {
+        if (!run_.shard.On()) return;
+        Progress(FillPlaceholders(Message("Msg", "Shard summary"),
+                                  Number(run_.shard.index) + "/" + Number(run_.shard.count), Number(converted),
+                                  Number(share), Number(added)));
+    }
+
+    bool ShardDrawsRandomNumbers() const {
+        return run_.shard.On() && ShowsRandomNumber(settings_, c_.inputs) &&
+               !Refuse("Error: %rnd% cannot be used with --shard: the tasks would draw different numbers");
+    }
+
+    // Whether outputs can land where a folder input is gathered from: the
+    // output format is an input format and the output folder lies in the
+    // input folder. A task that starts late would then gather the outputs of
+    // the others, and the tasks would number the set differently.
+    bool OutputsJoinInputs() const {
+        if (run_.inputRoot.empty() || !IsAcceptedInputExtension(run_.conversion)) return false;
+        const std::string input = WithTrailingSlash(RealPath(run_.inputRoot));
+        const std::string output = WithTrailingSlash(RealPath(run_.outputFolder));
+        return output.starts_with(input);
     }
 
     bool TakeInput() {

@@ -61,6 +61,8 @@ constexpr OptionSpec kOptions[] = {
     // 0 (or leaving it out) one per online processor. The files are written
     // the same either way.
     Run("--THREADS", "", OptionKind::WholeNumber, RunTarget::Threads),
+    // --shard=K/N or env/N: convert only this task's part of the set.
+    Run("--SHARD", "", OptionKind::Text, RunTarget::Shard),
 
     // Input decoding.
     Word("--DDS-LOAD-AS", S(input, ddsLoadAs), kDdsLoadMode),

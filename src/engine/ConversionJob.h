@@ -11,6 +11,7 @@
 // - a ConversionFile is the record of one file in progress, one per worker.
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -56,6 +57,9 @@ struct ConversionFile {
     int32_t finalHeight = 0;
     std::string outputPath;
     std::string tempPath;
+    // The file's %n% when it is fixed by the file's place in the set (a run
+    // split into shards) rather than counted by the run.
+    std::optional<int32_t> number;
 };
 
 struct ConversionJob {

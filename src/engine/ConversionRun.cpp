@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,17 +41,17 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view lowerToken) {
                        [&](char a, char b) { return fold(a) == b; }) != text.end();
 }
 
-// Whether expanding `text` reads any of `tokens`. Input names reach the
-// text through the %filename% tokens and are expanded again by the tokens
-// after them.
-bool ReadsTokens(const ConversionWork& work, std::string_view text, std::initializer_list<std::string_view> tokens) {
+// Whether expanding `text` shows one of `lowerTokens`. Input names reach
+// the text through the %filename% tokens and are expanded again by the
+// tokens after them.
+bool ReadsTokens(const InputFileSet& files, std::string_view text, std::initializer_list<std::string_view> lowerTokens) {
     const auto direct = [&](std::string_view text) {
-        return std::any_of(tokens.begin(), tokens.end(),
+        return std::any_of(lowerTokens.begin(), lowerTokens.end(),
                            [&](std::string_view token) { return ContainsIgnoringCase(text, token); });
     };
     if (direct(text)) return true;
     if (!ContainsIgnoringCase(text, "%filename")) return false;
-    return std::any_of(work.files.begin(), work.files.end(), [&](const InputFile& file) {
+    return std::any_of(files.begin(), files.end(), [&](const InputFile& file) {
         return direct(std::filesystem::path(file.path).filename().string());
     });
 }
@@ -58,13 +59,13 @@ bool ReadsTokens(const ConversionWork& work, std::string_view text, std::initial
 // Whether expanding `text` reads the run's counters, which only the files
 // ahead have moved.
 bool ReadsCounters(const ConversionWork& work, std::string_view text) {
-    return ReadsTokens(work, text, {"%n%", "%rnd%"});
+    return ReadsTokens(work.files, text, {"%n%", "%rnd%"});
 }
 
 // Whether the output name can be known before the picture is rendered.
 bool NamedBeforeRendering(const ConversionWork& work) {
     const std::string& mask = work.settings.advanced.filenameMask;
-    return !ReadsCounters(work, mask) && !ReadsTokens(work, mask, {"%width%", "%height%", "%bpp%"});
+    return !ReadsCounters(work, mask) && !ReadsTokens(work.files, mask, {"%width%", "%height%", "%bpp%"});
 }
 
 // The watermark text is expanded while a file is rendered, so a text that
@@ -131,8 +132,14 @@ public:
           // Otherwise the skip is decided when the file is named, after it
           // was rendered.
           skipBeforeRendering_(skipMode_ != kSkipNever && NamedBeforeRendering(work)),
-          slots_(work.files.Size()) {
-        for (size_t i = 0; i < work.files.Size(); ++i) lastInputAt_[entryKeys_.Of(work.files[i].path)] = i;
+          shard_(work.run.shard),
+          firstNumber_(work.job.counters.sequenceNumber),
+          slots_(shard_.FilesOf(work.files.Size())) {
+        for (size_t i = 0; i < work.files.Size(); ++i) {
+            InputPlace& place = inputPlaces_[entryKeys_.Of(work.files[i].path)];
+            place.last = i;
+            place.otherTask = place.otherTask || !shard_.Takes(i);
+        }
     }
 
     ConversionTally Execute() {
@@ -204,15 +211,19 @@ private:
     void Publish(size_t index) {
         std::lock_guard guard(work_.progress.lock);
         work_.progress.index = static_cast<int32_t>(index + 1);
-        work_.progress.currentFile = work_.files[index].path;
+        work_.progress.currentFile = work_.files[shard_.Position(index)].path;
         work_.progress.lastDuration = lastDuration_;
     }
 
     // Everything up to the temporary output; runs without the run's lock.
     void Produce(size_t index, FileSlot& slot) {
-        const InputFile& entry = work_.files[index];
+        const size_t position = shard_.Position(index);
+        const InputFile& entry = work_.files[position];
         const ConversionSettings& settings = work_.settings;
         slot.file = StartFile(work_.job.choices, entry.path, entry.subfolder);
+        // Numbered by place, so that a name does not depend on which task
+        // converts the file or on how the others fared.
+        if (shard_.On()) slot.file.number = firstNumber_ + static_cast<int32_t>(position);
         if (settings.advanced.keepSubfolders == 1) EnsureOutputSubfolder(settings.advanced, work_.job, slot.file);
         if (debug_) {
             slot.lines.push_back("Processing: " + entry.path);
@@ -248,7 +259,7 @@ private:
             slot->file.outputPath = OutputFolderOf(advanced, job, slot->file) + name;
             const std::string entry = entryKeys_.Of(slot->file.outputPath);
             if (!skipBeforeRendering_ &&
-                LeavesExistingOutput(skipMode_, work_.files[index].path, slot->file.outputPath)) {
+                LeavesExistingOutput(skipMode_, work_.files[shard_.Position(index)].path, slot->file.outputPath)) {
                 slot->pending.Discard();
                 slot->skipped = true;
             } else if (NameLeavesFolder(name)) {
@@ -298,11 +309,12 @@ private:
         return duration;
     }
 
-    // Whether an input after `index` is the entry `entry` names. The map and
+    // Whether `entry` is an input after the task's `index`-th file, or one
+    // another task converts, whose turn may not have come yet. The map and
     // the folder cache are the committing worker's alone by now.
     bool ReplacesLaterInput(size_t index, const std::string& entry) const {
-        const auto found = lastInputAt_.find(entry);
-        return found != lastInputAt_.end() && found->second > index;
+        const auto found = inputPlaces_.find(entry);
+        return found != inputPlaces_.end() && (found->second.last > shard_.Position(index) || found->second.otherTask);
     }
 
     void Print(std::string_view line) const {
@@ -317,9 +329,15 @@ private:
     const bool namedEarly_;  // a worker may name its file: the mask reads no counter
     const int skipMode_;
     const bool skipBeforeRendering_;
+    const ShardChoice shard_;
+    const int32_t firstNumber_;  // %n% of the set's first file when numbered by place
     // Used by the constructor, then by the committing worker.
+    struct InputPlace {
+        size_t last = 0;         // the entry's last position in the set
+        bool otherTask = false;  // another task converts it
+    };
     EntryKeys entryKeys_;
-    std::unordered_map<std::string, size_t> lastInputAt_;  // input entry -> its last index
+    std::unordered_map<std::string, InputPlace> inputPlaces_;
     std::unordered_set<std::string> outputEntries_;         // entries written by this run
 
     std::mutex mutex_;
@@ -339,11 +357,16 @@ private:
 
 }  // namespace
 
+bool ShowsRandomNumber(const ConversionSettings& settings, const InputFileSet& files) {
+    return ReadsTokens(files, settings.advanced.filenameMask, {"%rnd%"}) ||
+           (settings.watermark.doWatermark == 1 && ReadsTokens(files, settings.watermark.text, {"%rnd%"}));
+}
+
 int ConversionWorkers(const ConversionWork& work) {
     if (WatermarkReadsCounters(work)) return 1;
     long wanted = work.run.conversionThreads;
     if (wanted <= 0) wanted = ::sysconf(_SC_NPROCESSORS_ONLN);
-    const long files = static_cast<long>(std::max<size_t>(work.files.Size(), 1));
+    const long files = static_cast<long>(std::max<size_t>(work.run.shard.FilesOf(work.files.Size()), 1));
     return static_cast<int>(std::clamp<long>(wanted, 1, std::min<long>(files, kMaxConversionWorkers)));
 }
 

@@ -33,6 +33,11 @@ struct ConversionWork {
 
 inline constexpr int kMaxConversionWorkers = 256;
 
+// Whether the output names or the text watermark of a run over `files` show
+// %rnd%, directly or through an input name: a run that does cannot be
+// repeated or split with the same result.
+bool ShowsRandomNumber(const ConversionSettings& settings, const InputFileSet& files);
+
 // How many files a run converts at once: `run.conversionThreads`, or one per
 // online processor when that is 0, never more than there are files. One
 // when converting several at once could change what is written: a text
@@ -69,6 +74,11 @@ struct ConversionTally {
 // finish and starts no new one. `index` counts the files started; `finished` and `failed` follow the files as they are
 // done. Afterwards `resultCount`, `skipped`, `refusedOutputs` and
 // `replacedOutputs` hold the tally.
+//
+// A run split into shards (`run.shard`) converts only its part of the set.
+// Its files are numbered by their place in the whole set (%n% = the counter
+// at the start plus the position), and an output never replaces an input of
+// another shard, whose turn may not have come.
 void RunConversion(const ConversionWork& work);
 
 }  // namespace tolvane

@@ -83,7 +83,7 @@ std::string TokenValue(std::string_view token, const ConversionJob& job, const C
     if (token == "%width%") return std::to_string(file.finalWidth);
     if (token == "%height%") return std::to_string(file.finalHeight);
     if (token == "%rnd%") return FiveDigits(job.counters.randomNumber);
-    if (token == "%n%") return FiveDigits(job.counters.sequenceNumber);
+    if (token == "%n%") return FiveDigits(file.number.value_or(job.counters.sequenceNumber));
     return std::string(token);
 }
 

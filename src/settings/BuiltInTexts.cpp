@@ -76,6 +76,7 @@ constexpr TextPair kBuiltInTexts[] = {
     {"Conversion is not complete", "Conversion stopped"},
     {"Progress", "(%s1%/%s2%)"},
     {"Files converted", "Files converted: %s1% of %s2%"},
+    {"Shard summary", "Shard %s1%: files converted: %s2% of %s3%, of %s4% in the whole set"},
     {"New Update", "New Update"},
     {"New Update Text", "A new version of Tolvane is available! Are you ready to download it right now?"},
     {"No Update", "No Update"},

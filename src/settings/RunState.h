@@ -1,7 +1,29 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace tolvane {
+
+// One task's part of a run split over several processes or machines: the
+// files whose position in the gathered set, modulo `count`, is `index`. Every
+// task gathers and orders the same set, so the tasks together convert each
+// file once.
+struct ShardChoice {
+    int32_t index = 0;
+    int32_t count = 0;  // 0: the run is not split
+
+    bool On() const { return count > 0; }
+    // Files of a set of `total` that fall to this task.
+    size_t FilesOf(size_t total) const {
+        if (!On()) return total;
+        const auto k = static_cast<size_t>(index), n = static_cast<size_t>(count);
+        return total > k ? (total - k + n - 1) / n : 0;
+    }
+    // The position in the whole set of this task's `n`-th file.
+    size_t Position(size_t n) const { return On() ? static_cast<size_t>(index) + n * static_cast<size_t>(count) : n; }
+    bool Takes(size_t position) const { return !On() || position % static_cast<size_t>(count) == static_cast<size_t>(index); }
+};
 
 // The run's working record besides the settings: what is converted, from
 // where, to where, and a few interface flags.
@@ -13,6 +35,7 @@ struct RunState {
     bool consoleMode = false;
     std::string runMode;        // "", "DEBUG" or "T"
     int conversionThreads = 0;  // files converted at once; 0: one per processor
+    ShardChoice shard;          // console only
     int interfaceChanged = 0;   // 0 nothing, 1 theme, 2 icon size
     int preferencesPage = 0;
 };

@@ -42,6 +42,19 @@ constexpr OptionNote kNotes[] = {
      "The outputs, their names and numbers, the file dates and the debug lines are the same whatever the "
      "number. A text watermark that shows %n% or %rnd% converts one file at a time.",
      "", "0 (one per online processor)"},
+    {"--SHARD", "K/N",
+     "Convert only part K of N of the gathered files (0 <= K < N): those whose position in the set, counted "
+     "from 0, leaves K when divided by N. Every task gathers and orders the same set, so N tasks started with "
+     "K = 0 to N-1 over a shared file system convert each file exactly once, on one machine or many. "
+     "\"env/N\" takes K from the first variable set of SLURM_ARRAY_TASK_ID, JOB_COMPLETION_INDEX, "
+     "PARALLEL_SEQ (less one) and TOLVANE_SHARD_INDEX. With shards, %n% is the file's position in the whole "
+     "set plus 1, so names are the same whichever task converts a file (in a single run %n% counts the files "
+     "converted); %rnd% is refused. The summary counts the task's own files. An output never replaces an input "
+     "of another task.",
+     "a value that is not K/N or env/N with 0 <= K < N, a missing or bad index variable, %rnd% in the mask "
+     "or the watermark, or an output folder inside the input folder when the output format is an input "
+     "format, give an error and status 2",
+     ""},
 
     // Input decoding.
     {"--DDS-LOAD-AS", "", "Channel order DDS input is loaded in.", "", ""},
