@@ -149,6 +149,32 @@ TEST_F(ConversionTest, ListedFilesAreConvertedBehindTheDialog) {
     EXPECT_EQ(app.inputs.Size(), 3u);  // the list stays as it was
 }
 
+// In place as %n%: the first output would land on the input 00001.png
+// before its turn, so that file is refused, and the status bar says so.
+TEST_F(ConversionTest, AnOutputThatWouldReplaceALaterInputIsRefusedInTheStatus) {
+    for (const char* name : {"in/00000.png", "in/00001.png"}) window->OfferFile(MakePng(name, 20, 12));
+    const std::string in = temp.str() + "in/";
+    const std::string kept = ReadFile(in + "00000.png");
+    ChooseOutputFolder(*window, in);
+    window->formatBox()->setCurrentIndex(window->formatBox()->findText("PNG", Qt::MatchStartsWith));
+    app.settings.advanced.filenameMask = "%n%.%ext%";
+
+    QString status;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->finished()) return;
+        status = window->statusText();
+        dialog->okButton()->click();
+    });
+    poll.start(10);
+    window->Run(Command::Convert);
+    EXPECT_EQ(status.toStdString(),
+              "Conversion complete - Files not written because their output would replace an input not yet "
+              "converted: 1");
+    EXPECT_TRUE(ReadFile(in + "00000.png") == kept);
+}
+
 TEST_F(ConversionTest, ArialLoadsThroughItsMetricAlias) {
     window->OfferFile(MakePng("a.png"));
     app.settings.watermark.doWatermark = 1;
