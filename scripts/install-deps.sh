@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libfreeimage-dev libdevil-dev
   libpng-dev zlib1g-dev libjpeg-dev libjxr-dev libtiff-dev liblcms2-dev
-  libarchive-dev
+  libarchive-dev libexiv2-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev
   fonts-liberation fonts-dejavu-core
   qt6-base-dev

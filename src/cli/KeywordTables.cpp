@@ -42,11 +42,12 @@ constexpr Keyword kPositionWords[] = {
 constexpr Keyword kSize[] = {{"FIXED", 0}};
 constexpr Keyword kTimestamp[] = {{"CURRENT", 0}, {"ORIGINAL", 1}, {"CUSTOM", 2}};
 constexpr Keyword kSkipping[] = {{"NO", 0}, {"YES", 1}, {"OLDER", 2}};
+constexpr Keyword kMetadata[] = {{"ALL", 0}, {"ICC", 1}, {"NONE", 2}};
 
 constexpr std::span<const Keyword> kTables[] = {
     kDds, kRaw, kFrames, kTone, kCompressionWords, kTable, kMode, kChroma, kJpegSave,
     kRotation, kUnit, kResize, kFilter, kDither, kFrameTypeWords, kWatermarkTypeWords, kStyle,
-    kEffect, kAlign, kBoundaryWords, kPositionWords, kSize, kTimestamp, kSkipping};
+    kEffect, kAlign, kBoundaryWords, kPositionWords, kSize, kTimestamp, kSkipping, kMetadata};
 
 // One compression code stands for different words per format.
 constexpr Keyword kBmpTgaCompression[] = {{"NONE", 0}, {"RLE", 1}};

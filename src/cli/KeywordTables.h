@@ -34,6 +34,7 @@ enum KeywordTable : int {
     kWatermarkSize = 21,
     kFileTimestamp = 22,
     kSkipExisting = 23,
+    kMetadataMode = 24,
 };
 
 int WordToValue(int table, std::string_view word);

@@ -225,6 +225,10 @@ constexpr OptionSpec kOptions[] = {
         .Label("Custom Timestamp").ShownWhen(S(advanced, fileTimestamp), 2),
     Flag("--NO-SUBFOLDERS", S(advanced, keepSubfolders)).Sets(0).Label("Keep Subfolders"),
     Word("--SKIP-EXISTING", S(advanced, skipExisting), kSkipExisting),
+
+    // Metadata and colour.
+    Word("--METADATA", S(output, metadata), kMetadataMode),
+    Flag("--TO-SRGB", S(output, convertToSrgb)),
 };
 #undef S
 

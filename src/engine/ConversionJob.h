@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "engine/ImageMetadata.h"
 #include "platform/FileSystem.h"
 #include "settings/ConversionSettings.h"
 #include "settings/RunState.h"
@@ -60,6 +61,7 @@ struct ConversionFile {
     // The file's %n% when it is fixed by the file's place in the set (a run
     // split into shards) rather than counted by the run.
     std::optional<int32_t> number;
+    ImageMetadata metadata;  // as read from the input, updated by the steps
 };
 
 struct ConversionJob {

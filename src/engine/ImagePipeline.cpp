@@ -10,6 +10,7 @@
 #include "engine/LibraryMessages.h"
 #include "engine/OutputNaming.h"
 #include "engine/PngLoader.h"
+#include "engine/SrgbConversion.h"
 #include "engine/TrueColour.h"
 
 namespace tolvane {
@@ -44,13 +45,19 @@ Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job,
                    const WatermarkResources* watermark) {
     TakeLibraryMessages();
     const std::string& extension = job.choices.conversion;
-    Bitmap bitmap = LoadCheckedPng(file.inputPath);
+    const auto mode = static_cast<MetadataMode>(settings.output.metadata);
+    const bool toSrgb = settings.output.convertToSrgb != 0;
+    file.metadata = ImageMetadata{};
+    Bitmap bitmap = LoadCheckedPng(file.inputPath, mode != MetadataMode::None || toSrgb ? &file.metadata : nullptr);
     if (!bitmap) return bitmap;
     int width = 0;
     int height = 0;
     ReadSize(bitmap, width, height);
     file.sourceBpp = static_cast<int32_t>(FreeImage_GetBPP(bitmap.get()));
     if (width == 0 || height == 0) return Bitmap();
+    if (toSrgb) bitmap = ConvertToSrgb(std::move(bitmap), file.metadata);
+    KeepOnly(file.metadata, mode);
+    NoteStepEffects(file.metadata, settings.transform, settings.adjustment);
 
     bitmap = ApplyRotation(std::move(bitmap), settings.transform);
     ReadSize(bitmap, width, height);
@@ -100,7 +107,7 @@ bool WriteTemporaryOutput(FIBITMAP* bitmap, const ConversionSettings& settings, 
         },
         job.choices.OpenedOutputFolder());
     if (!created) return false;
-    if (!WriteOutputImage(bitmap, job.choices, settings.output, pending) || !pending.Close()) {
+    if (!WriteOutputImage(bitmap, job.choices, settings.output, file.metadata, pending) || !pending.Close()) {
         pending.Discard();
         return false;
     }

@@ -45,8 +45,9 @@ bool WriteTiffInColourMode(FIBITMAP* bitmap, int32_t colourMode, int32_t compres
 // bitmap's depth (1, 4, 8, 16 as 5-5-5, 24 or 32), with its 1-bit mask.
 bool WriteIcon(FIBITMAP* bitmap, FILE* stream);
 
-// Picks the writer the output format needs and writes `bitmap` to `stream`.
+// Picks the writer the output format needs and writes `bitmap` with the
+// items of `metadata` the format holds (see OutputMetadata.h).
 bool WriteOutputImage(FIBITMAP* bitmap, const RunChoices& choices, const OutputSettings& output,
-                      PendingFile& pending);
+                      const ImageMetadata& metadata, PendingFile& pending);
 
 }  // namespace tolvane

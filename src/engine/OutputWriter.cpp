@@ -1,4 +1,5 @@
 #include "engine/ImageWriters.h"
+#include "engine/OutputMetadata.h"
 
 #include <algorithm>
 #include <utility>
@@ -51,10 +52,9 @@ Bitmap WithBlackAsOne(FIBITMAP* bitmap) {
     return swapped;
 }
 
-}  // namespace
-
-bool WriteOutputImage(FIBITMAP* bitmap, const RunChoices& choices, const OutputSettings& output,
-                      PendingFile& pending) {
+// The writer of the output format, without the metadata it leaves out.
+bool WriteWithFormatWriter(FIBITMAP* bitmap, const RunChoices& choices, const OutputSettings& output,
+                           PendingFile& pending) {
     FILE* stream = pending.stream();
     if (!bitmap || !stream) return false;
     const std::string& extension = choices.conversion;
@@ -93,6 +93,16 @@ bool WriteOutputImage(FIBITMAP* bitmap, const RunChoices& choices, const OutputS
         if (converted) return WriteWithFreeImage(converted.get(), choices.formatCode, choices.saveFlags, stream);
     }
     return WriteWithFreeImage(bitmap, choices.formatCode, choices.saveFlags, stream);
+}
+
+}  // namespace
+
+bool WriteOutputImage(FIBITMAP* bitmap, const RunChoices& choices, const OutputSettings& output,
+                      const ImageMetadata& metadata, PendingFile& pending) {
+    if (!bitmap || !pending.stream()) return false;
+    AttachForWriter(bitmap, metadata, choices.conversion);
+    return WriteWithFormatWriter(bitmap, choices, output, pending) &&
+           CompleteWrittenFile(pending.stream(), bitmap, metadata, choices.conversion);
 }
 
 }  // namespace tolvane

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
+#include "engine/PngMetadataReader.h"
 #include "engine/PngPrecheck.h"
 #include "engine/StdioHandle.h"
 #include "platform/FileSystem.h"
@@ -16,9 +18,23 @@ namespace {
 // Files up to this size are read whole, checked and decoded from memory: a
 // run of thousands of small files spends more on system calls than on pixels.
 constexpr off_t kReadWhole = 1 << 20;
+// Length, type and CRC around a chunk's data.
+constexpr uint64_t kChunkFrame = 12;
 
-Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes) {
-    if (PrecheckPngBytes(bytes.data(), bytes.size()) != PngVerdict::Accepted) return Bitmap();
+bool ReadAt(int fd, uint64_t offset, void* out, size_t count) {
+    return lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset) &&
+           ReadFully(fd, out, count) == count;
+}
+
+// The decoder's own copies would reach the writers past the choices the
+// metadata record makes; the record is the one source.
+void ForgetDecoderMetadata(FIBITMAP* bitmap) {
+    for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model)
+        FreeImage_SetMetadata(static_cast<FREE_IMAGE_MDMODEL>(model), bitmap, nullptr, nullptr);
+    FreeImage_DestroyICCProfile(bitmap);
+}
+
+Bitmap DecodeBytes(std::vector<uint8_t>& bytes) {
     FIMEMORY* memory = FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
     if (!memory) return Bitmap();
     Bitmap bitmap(FreeImage_LoadFromMemory(FIF_PNG, memory, PNG_DEFAULT));
@@ -26,10 +42,48 @@ Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes) {
     return bitmap;
 }
 
+// Cuts the dropped chunks out, last first so that earlier offsets hold.
+void RemoveChunks(std::vector<uint8_t>& bytes, const std::vector<PngChunkSpan>& dropped) {
+    for (auto chunk = dropped.rbegin(); chunk != dropped.rend(); ++chunk) {
+        const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(chunk->offset - 8);
+        bytes.erase(start, start + static_cast<std::ptrdiff_t>(chunk->length + kChunkFrame));
+    }
+}
+
+std::string_view TypeOf(const PngChunkSpan& chunk) { return {chunk.type.data(), chunk.type.size()}; }
+
+Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes, ImageMetadata* metadata) {
+    PngChunkMap chunks;
+    if (PrecheckPngBytes(bytes.data(), bytes.size(), nullptr, {}, &chunks) != PngVerdict::Accepted) return Bitmap();
+    if (metadata) {
+        for (const PngChunkSpan& chunk : chunks.metadata)
+            AddPngChunk(*metadata, TypeOf(chunk),
+                        std::string_view(reinterpret_cast<const char*>(bytes.data() + chunk.offset), chunk.length));
+    }
+    RemoveChunks(bytes, chunks.dropped);
+    return DecodeBytes(bytes);
+}
+
 // The large file stays on disk: checked through the descriptor, then decoded
-// through a stream on the same one.
-Bitmap DecodeFromFile(int& fd, off_t size) {
-    if (PrecheckPngDescriptor(fd, static_cast<uint64_t>(size)) != PngVerdict::Accepted) return Bitmap();
+// through a stream on the same one. One that carries an over-budget chunk is
+// read into memory without it.
+Bitmap DecodeFromFile(int& fd, off_t size, ImageMetadata* metadata) {
+    PngChunkMap chunks;
+    if (PrecheckPngDescriptor(fd, static_cast<uint64_t>(size), nullptr, {}, &chunks) != PngVerdict::Accepted)
+        return Bitmap();
+    if (metadata) {
+        std::string data;
+        for (const PngChunkSpan& chunk : chunks.metadata) {
+            data.resize(chunk.length);
+            if (ReadAt(fd, chunk.offset, data.data(), data.size())) AddPngChunk(*metadata, TypeOf(chunk), data);
+        }
+    }
+    if (!chunks.dropped.empty()) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        if (!ReadAt(fd, 0, bytes.data(), bytes.size())) return Bitmap();
+        RemoveChunks(bytes, chunks.dropped);
+        return DecodeBytes(bytes);
+    }
     if (lseek(fd, 0, SEEK_SET) != 0) return Bitmap();
     FILE* stream = fdopen(fd, "rb");
     if (!stream) return Bitmap();
@@ -42,18 +96,19 @@ Bitmap DecodeFromFile(int& fd, off_t size) {
 
 }  // namespace
 
-Bitmap LoadCheckedPng(const std::string& path) {
+Bitmap LoadCheckedPng(const std::string& path, ImageMetadata* metadata) {
     uint64_t size = 0;
     int fd = OpenRegularFile(path, &size);
     if (fd < 0) return Bitmap();
     Bitmap bitmap;
     if (size <= static_cast<uint64_t>(kReadWhole)) {
         std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        if (ReadFully(fd, bytes.data(), bytes.size()) == bytes.size()) bitmap = DecodeFromMemory(bytes);
+        if (ReadFully(fd, bytes.data(), bytes.size()) == bytes.size()) bitmap = DecodeFromMemory(bytes, metadata);
     } else {
-        bitmap = DecodeFromFile(fd, static_cast<off_t>(size));
+        bitmap = DecodeFromFile(fd, static_cast<off_t>(size), metadata);
     }
     if (fd >= 0) close(fd);
+    if (bitmap) ForgetDecoderMetadata(bitmap.get());
     return bitmap;
 }
 

@@ -5,9 +5,14 @@
 #include <string>
 
 #include "engine/Bitmap.h"
+#include "engine/ImageMetadata.h"
 
 namespace tolvane {
 
-Bitmap LoadCheckedPng(const std::string& path);
+// The bitmap carries none of the decoder's own metadata: `metadata`, when
+// given, receives what the file holds, and the writers take it from there.
+// Metadata chunks over the checks' budget are left out, and the picture
+// loads without them.
+Bitmap LoadCheckedPng(const std::string& path, ImageMetadata* metadata = nullptr);
 
 }  // namespace tolvane

@@ -168,31 +168,51 @@ struct Budget {
     uint32_t metadataChunks = 0;
 };
 
-PngVerdict CheckMetadata(const ByteSource& source, Metadata kind, uint64_t dataOffset,
-                         uint32_t length, Budget& budget) {
+// Answers Accepted for a chunk that may be kept or dropped (`drop` tells
+// which), or the verdict that refuses the whole file.
+PngVerdict CheckMetadata(const ByteSource& source, Metadata kind, uint64_t dataOffset, uint32_t length,
+                         Budget& budget, bool& drop) {
+    drop = false;
     if (++budget.metadataChunks > budget.limits.maxMetadataChunks) return PngVerdict::TooManyChunks;
-    budget.metadataBytes += length;
-    if (budget.metadataBytes > budget.limits.maxMetadataBytes) return PngVerdict::MetadataTooLarge;
-    if (kind == Metadata::Stored) return PngVerdict::Accepted;
-
-    std::vector<uint8_t> head(std::min<size_t>(length, kWindow));
-    if (!source.Read(dataOffset, head.data(), head.size())) return PngVerdict::Unreadable;
-    const size_t start = CompressedStart(kind, head.data(), head.size());
-    if (start == kNoStream) return PngVerdict::Accepted;
-    // Keywords longer than a window hide where the stream starts; no real
-    // file has them. A whole chunk without them is malformed, and the
-    // decoder drops it on its own.
-    if (start == kNotFound)
-        return head.size() < length ? PngVerdict::MetadataTooLarge : PngVerdict::Accepted;
-
-    const uint64_t room = budget.limits.maxMetadataBytes - budget.metadataBytes;
-    const uint64_t inflated = InflatedSize(source, dataOffset + start, length - start, room);
-    if (inflated > room) return PngVerdict::MetadataTooLarge;
-    budget.metadataBytes += inflated;
+    if (length > budget.limits.maxMetadataBytes - budget.metadataBytes) {
+        drop = true;
+        return PngVerdict::Accepted;
+    }
+    if (kind != Metadata::Stored) {
+        std::vector<uint8_t> head(std::min<size_t>(length, kWindow));
+        if (!source.Read(dataOffset, head.data(), head.size())) return PngVerdict::Unreadable;
+        const size_t start = CompressedStart(kind, head.data(), head.size());
+        // Keywords longer than a window hide where the stream starts; no real
+        // file has them. A whole chunk without them is malformed, and the
+        // decoder drops it on its own.
+        if (start == kNotFound) {
+            drop = head.size() < length;
+        } else if (start != kNoStream) {
+            const uint64_t room = budget.limits.maxMetadataBytes - budget.metadataBytes - length;
+            const uint64_t inflated = InflatedSize(source, dataOffset + start, length - start, room);
+            if (inflated > room) drop = true;
+            else budget.metadataBytes += inflated;
+        }
+    }
+    if (!drop) budget.metadataBytes += length;
     return PngVerdict::Accepted;
 }
 
-PngVerdict Walk(const ByteSource& source, PngHeader* headerOut, const PngLimits& limits) {
+bool IsCarriedMetadata(std::string_view type) {
+    for (const char* carried : {"iCCP", "sRGB", "gAMA", "cHRM", "eXIf", "iTXt", "tEXt", "zTXt", "pHYs"})
+        if (type == carried) return true;
+    return false;
+}
+
+PngChunkSpan SpanOf(std::string_view type, uint64_t offset, uint32_t length) {
+    PngChunkSpan span;
+    std::copy(type.begin(), type.end(), span.type.begin());
+    span.offset = offset;
+    span.length = length;
+    return span;
+}
+
+PngVerdict Walk(const ByteSource& source, PngHeader* headerOut, const PngLimits& limits, PngChunkMap* chunks) {
     std::array<uint8_t, 8> signature{};
     if (!source.Read(0, signature.data(), signature.size()) || signature != kSignature)
         return PngVerdict::NotPng;
@@ -230,8 +250,15 @@ PngVerdict Walk(const ByteSource& source, PngHeader* headerOut, const PngLimits&
         } else if (type == "IEND") {
             break;
         } else if (const Metadata kind = MetadataKind(type); kind != Metadata::None) {
-            const PngVerdict verdict = CheckMetadata(source, kind, data, length, budget);
+            bool drop = false;
+            const PngVerdict verdict = CheckMetadata(source, kind, data, length, budget, drop);
             if (verdict != PngVerdict::Accepted) return verdict;
+            // Without a map to list it in, nobody would remove the chunk.
+            if (drop && !chunks) return PngVerdict::MetadataTooLarge;
+            if (drop) chunks->dropped.push_back(SpanOf(type, data, length));
+            else if (chunks && IsCarriedMetadata(type)) chunks->metadata.push_back(SpanOf(type, data, length));
+        } else if (chunks && IsCarriedMetadata(type)) {
+            chunks->metadata.push_back(SpanOf(type, data, length));
         }
         pos = data + length + 4;
     }
@@ -247,20 +274,21 @@ PngVerdict Walk(const ByteSource& source, PngHeader* headerOut, const PngLimits&
 }  // namespace
 
 PngVerdict PrecheckPngBytes(const uint8_t* data, size_t size, PngHeader* header,
-                            const PngLimits& limits) {
+                            const PngLimits& limits, PngChunkMap* chunks) {
     if (!data && size) return PngVerdict::Unreadable;
-    return Walk(ByteSource(data, size), header, limits);
+    return Walk(ByteSource(data, size), header, limits, chunks);
 }
 
-PngVerdict PrecheckPngDescriptor(int fd, uint64_t size, PngHeader* header, const PngLimits& limits) {
-    return Walk(ByteSource(fd, size), header, limits);
+PngVerdict PrecheckPngDescriptor(int fd, uint64_t size, PngHeader* header, const PngLimits& limits,
+                                 PngChunkMap* chunks) {
+    return Walk(ByteSource(fd, size), header, limits, chunks);
 }
 
 PngVerdict PrecheckPngFile(const std::string& path, PngHeader* header, const PngLimits& limits) {
     uint64_t size = 0;
     const int fd = OpenRegularFile(path, &size);
     if (fd < 0) return PngVerdict::Unreadable;
-    const PngVerdict verdict = PrecheckPngDescriptor(fd, size, header, limits);
+    const PngVerdict verdict = PrecheckPngDescriptor(fd, size, header, limits, nullptr);
     close(fd);
     return verdict;
 }

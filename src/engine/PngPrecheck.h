@@ -7,10 +7,16 @@
 // the header fields and the metadata chunks the decoder would keep in memory
 // (compressed ones are inflated through a small window and discarded), so
 // they cost little time and memory for any file, hostile or not.
+//
+// A metadata chunk beyond its budget costs the picture only that item when
+// the caller takes a chunk map: it is listed as dropped there, and the loader
+// hands the decoder the file without it. Without a map the file is refused.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tolvane {
 
@@ -22,7 +28,7 @@ enum class PngVerdict {
     BadHeader,         // IHDR missing, not first, or holding impossible values
     NoImageData,       // no IDAT before the end
     TooManyPixels,     // declared size beyond the pixel budget
-    MetadataTooLarge,  // metadata chunks, stored or inflated, beyond their budget
+    MetadataTooLarge,  // metadata chunks, stored or inflated, beyond their budget (no chunk map given)
     TooManyChunks,     // more metadata chunks than the decoder keeps
 };
 
@@ -45,11 +51,27 @@ struct PngHeader {
     bool interlaced = false;
 };
 
+// Where a chunk's data lies in the file.
+struct PngChunkSpan {
+    std::array<char, 4> type{};
+    uint64_t offset = 0;  // of the data, after length and type
+    uint32_t length = 0;
+};
+
+struct PngChunkMap {
+    // The colour, text, Exif and density chunks within budget, in file order.
+    std::vector<PngChunkSpan> metadata;
+    // Metadata chunks over budget, or whose keywords never end: the decoder
+    // must not see them.
+    std::vector<PngChunkSpan> dropped;
+};
+
 PngVerdict PrecheckPngFile(const std::string& path, PngHeader* header = nullptr,
                            const PngLimits& limits = {});
 // An open file of `size` bytes, read where needed, the descriptor left open.
-PngVerdict PrecheckPngDescriptor(int fd, uint64_t size, PngHeader* header = nullptr, const PngLimits& limits = {});
+PngVerdict PrecheckPngDescriptor(int fd, uint64_t size, PngHeader* header = nullptr, const PngLimits& limits = {},
+                                 PngChunkMap* chunks = nullptr);
 PngVerdict PrecheckPngBytes(const uint8_t* data, size_t size, PngHeader* header = nullptr,
-                            const PngLimits& limits = {});
+                            const PngLimits& limits = {}, PngChunkMap* chunks = nullptr);
 
 }  // namespace tolvane

@@ -86,6 +86,8 @@ struct OutputSettings {
     int32_t webpBpp = 0;
     int32_t webpQuality = 100;
     int32_t xpmBpp = 0;
+    int32_t metadata = 0;  // 0 all items, 1 the colour profile and density only, 2 none
+    int8_t convertToSrgb = 0;
 
     // The bit-depth setting of an output extension; nullptr for an unknown one.
     int32_t* BppField(std::string_view extension);

@@ -100,6 +100,8 @@ constexpr SettingsKey kKeys[] = {
     {"Output", "WEBP BPP", S(output, webpBpp)},
     {"Output", "WEBP Quality", S(output, webpQuality)},
     {"Output", "XPM BPP", S(output, xpmBpp)},
+    {"Output", "Metadata", S(output, metadata)},
+    {"Output", "Convert To sRGB", S(output, convertToSrgb)},
 
     {"Transform", "Do Image Rotation", S(transform, doImageRotation)},
     {"Transform", "Image Rotation Type", S(transform, imageRotationType)},

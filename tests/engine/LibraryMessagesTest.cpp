@@ -37,16 +37,20 @@ TEST(LibraryMessages, StayOffStandardErrorAndShowInADebugRun) {
     FreeImage_DeleteTag(stamp);
     for (const char* name : {"a.png", "b.png", "c.png"})
         ASSERT_TRUE(FreeImage_Save(FIF_PNG, picture.get(), (dir / "in" / name).c_str(), 0));
-    struct Case { const char* extension; const char* library; int status; };
-    // The JPEG 2000 encoder refuses pictures under 32 pixels a side.
-    for (const Case c : {Case{"tiff", "libtiff", 0}, Case{"j2k", "FreeImage J2K", 1}, Case{"dds", "", 0},
-                         Case{"jxr", "", 0}, Case{"png", "", 0}}) {
+    struct Case { const char* extension; const char* library; int status; const char* option; };
+    // The JPEG 2000 encoder refuses pictures under 32 pixels a side. The
+    // time stamp no longer reaches the TIFF writer (outputs carry only the
+    // metadata the program chooses); its LogLuv coding of floating-point
+    // pixels still makes libtiff talk.
+    for (const Case c : {Case{"tiff", "libtiff", 0, "--tiff-compression=logluv"}, Case{"j2k", "FreeImage J2K", 1, ""},
+                         Case{"dds", "", 0, ""}, Case{"jxr", "", 0, ""}, Case{"png", "", 0, ""}}) {
         SCOPED_TRACE(c.extension);
         for (const bool debug : {false, true}) {
             const std::string out = (dir / (std::string(c.extension) + (debug ? "-d" : ""))).string();
             std::filesystem::create_directories(out);
             std::vector<std::string> args = {"-i", dir.str() + "in", "-o", out, "-c", c.extension, "--threads=3"};
             if (debug) args.insert(args.begin(), "-d");
+            if (*c.option) args.insert(args.end(), {c.option, "--tiff-bpp=96"});
             const RunResult r = RunTolvane(args);
             EXPECT_EQ(r.exitCode, c.status) << r.out << r.err;
             EXPECT_EQ(r.err, "");

@@ -133,8 +133,9 @@ TEST(BadInput, DamagedSamplesConvertOrFailCleanly) {
 
 // Memory the conversion of `input` takes beyond what the process held
 // before, measured in a child process so that nothing else in the test run
-// counts; -1 when the conversion succeeded (or the child failed).
-double ExtraMemoryOfFailedConversionMiB(const fs::path& input, const fs::path& out) {
+// counts; -1 when the conversion's outcome was not `converts` (or the child
+// failed).
+double ExtraMemoryOfConversionMiB(const fs::path& input, const fs::path& out, bool converts) {
     const pid_t child = fork();
     if (child == 0) {
         rusage before{};
@@ -144,7 +145,7 @@ double ExtraMemoryOfFailedConversionMiB(const fs::path& input, const fs::path& o
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         const long extraMiB = (after.ru_maxrss - before.ru_maxrss) / 1024;
-        _exit(ok ? 255 : static_cast<int>(std::min<long>(extraMiB, 254)));
+        _exit(ok != converts ? 255 : static_cast<int>(std::min<long>(extraMiB, 254)));
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -164,21 +165,41 @@ TEST(BadInput, BombsAreRefusedWithLittleMemory) {
                                              0x7FFFFFF0u),
                               test::PngChunk("IDAT", test::DeflateZeros(4)), test::PngChunk("IEND", "")})},
         {"3.5 MB file declaring 30000 x 30000 RGBA", test::BlackPng(30000, 30000, 8, 6)},
-        {"zTXt inflating to 1 GB",
-         test::PngFromChunks({test::PngHeaderChunk(1, 1, 8, 2),
-                              test::PngChunk("zTXt", std::string("Comment\0\0", 9) + test::DeflateZeros(1u << 30)),
-                              test::PngChunk("IDAT", test::DeflateZeros(4)), test::PngChunk("IEND", "")})},
     };
     for (const Bomb& bomb : bombs) {
         TempDir dir;
         const fs::path input = dir / "bomb.png";
         test::WriteFile(input, bomb.bytes);
         TempDir out;
-        const double extra = ExtraMemoryOfFailedConversionMiB(input, out.path());
+        const double extra = ExtraMemoryOfConversionMiB(input, out.path(), false);
         EXPECT_GE(extra, 0) << bomb.what << ": converted, or the child died";
         EXPECT_LT(extra, 64) << bomb.what;
         EXPECT_TRUE(FolderNames(out.path()).empty()) << bomb.what;
         ExpectFailsInPlace(bomb.bytes, bomb.what);
+    }
+}
+
+TEST(BadInput, OversizedMetadataCostsOnlyItselfWithLittleMemory) {
+    struct Bomb {
+        const char* what;
+        std::string chunk;
+    };
+    const Bomb bombs[] = {
+        {"zTXt inflating to 1 GB", test::PngChunk("zTXt", std::string("Comment\0\0", 9) + test::DeflateZeros(1u << 30))},
+        {"iCCP inflating to 100 MB", test::PngChunk("iCCP", std::string("icc\0\0", 5) + test::DeflateZeros(100u << 20))},
+        {"17 MB of plain text", test::PngChunk("tEXt", "Comment" + std::string(17u << 20, '\0'))},
+    };
+    for (const Bomb& bomb : bombs) {
+        TempDir dir;
+        const fs::path input = dir / "bomb.png";
+        test::WriteFile(input, test::PngFromChunks({test::PngHeaderChunk(1, 1, 8, 2), bomb.chunk,
+                                                    test::PngChunk("IDAT", test::DeflateZeros(4)),
+                                                    test::PngChunk("IEND", "")}));
+        TempDir out;
+        const double extra = ExtraMemoryOfConversionMiB(input, out.path(), true);
+        EXPECT_GE(extra, 0) << bomb.what << ": refused, or the child died";
+        EXPECT_LT(extra, 64) << bomb.what;
+        EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{"bomb.bmp"}) << bomb.what;
     }
 }
 

@@ -41,7 +41,7 @@ const std::string kGolden = "\xEF\xBB\xBF" + CrLfLines({
     "JXR BPP = 0", "PBM BPP = 0", "PCX BPP = 0", "PFM BPP = 0", "PGM BPP = 0", "PNG BPP = 0",
     "PNG Compression = 0", "PNG Interlaced = 0", "PPM BPP = 0", "PSD BPP = 0", "TGA BPP = 0",
     "TGA Compression = 0", "TIFF BPP = 0", "TIFF Compression = 0", "TIFF Color Mode = 0", "WBMP BPP = 0",
-    "WEBP BPP = 0", "WEBP Quality = 100", "XPM BPP = 0", "; ",
+    "WEBP BPP = 0", "WEBP Quality = 100", "XPM BPP = 0", "Metadata = 0", "Convert To sRGB = 0", "; ",
     "[Transform]", "Do Image Rotation = 0", "Image Rotation Type = 0", "Image Rotation = 0",
     "Image Rotation Back Color = 000000", "Do Image Resize = 0", "Image Width = 0", "Image Width Unit = 0",
     "Image Height = 0", "Image Height Unit = 0", "Keep Aspect Ratio = 1", "Image Resize Type = 0",

@@ -195,6 +195,18 @@ constexpr OptionNote kNotes[] = {
      "its %n% number, so names do not shift between runs. The desktop has the same setting on the Advanced "
      "page of Preferences.",
      "", ""},
+
+    // Metadata and colour.
+    {"--METADATA", "",
+     "Which of the input's metadata the outputs keep: ALL (the default) keeps the colour profile, Exif, XMP, "
+     "the text chunks and the density; ICC keeps only the colour profile and the density; NONE keeps "
+     "nothing.",
+     "", ""},
+    {"--TO-SRGB", "",
+     "Convert the pixels from the input's colour profile (or from its gamma and chromaticities) to sRGB, "
+     "with the perceptual intent, before any other colour step. The output is then tagged sRGB when "
+     "--metadata keeps the profile. Inputs without colour information are taken as sRGB and left alone.",
+     "", ""},
 };
 
 constexpr OptionSection kSections[] = {
@@ -212,6 +224,15 @@ constexpr OptionSection kSections[] = {
     {"--WM-TEXT", "Text watermark", ""},
     {"--WM-IMAGE", "Picture watermark", "The later of --wm-text and --wm-image decides which watermark is used."},
     {"--FILENAME-MASK", "Output naming", ""},
+    {"--METADATA", "Metadata and colour",
+     "The colour profile is written to jpg, png, tiff, webp, psd and jp2; Exif and XMP to jpg, png, tiff "
+     "and webp; the density to jpg, png, tiff, bmp, psd and jp2; the texts (Title, Author, Description, "
+     "Copyright, Comment and the other registered PNG keywords) to png text chunks, the jpg comment and the "
+     "tiff description, artist and copyright tags. The other formats (bmp, dds, exr, gif, hdr, ico, j2k, "
+     "jng, jxr, pbm, pcx, pfm, pgm, ppm, tga, wbmp, xpm) carry no colour profile. A profile is not written "
+     "for grey or 1-bit outputs of a colour input, nor after greyscale, threshold or dithering. After a "
+     "rotation or a flip the Exif and XMP orientation is set to 1 (top-left). The density is kept through "
+     "resizing in percent and in pixels alike, so the print size follows the pixel size."},
 };
 
 }  // namespace

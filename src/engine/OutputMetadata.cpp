@@ -1,0 +1,124 @@
+#include "engine/OutputMetadata.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/ExifLibrary.h"
+#include "engine/MetadataContainers.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr unsigned kDefaultDotsPerMetre = 2835;  // 72 dpi, the library's own default
+// A JPEG marker segment holds 65533 bytes after its length; Exif and XMP
+// need their signatures in that room too.
+constexpr size_t kJpegSegment = 65533;
+const std::string kJpegExifSignature("Exif\0\0", 6);
+constexpr size_t kJpegXmpSignature = 29;
+
+bool Either(std::string_view extension, std::initializer_list<std::string_view> formats) {
+    for (std::string_view format : formats)
+        if (extension == format) return true;
+    return false;
+}
+
+void SetTag(FIBITMAP* bitmap, FREE_IMAGE_MDMODEL model, const char* key, const std::string& value, bool ascii) {
+    FITAG* tag = FreeImage_CreateTag();
+    if (!tag) return;
+    // ASCII values are stored with their end mark.
+    const auto length = static_cast<DWORD>(value.size() + (ascii ? 1 : 0));
+    FreeImage_SetTagKey(tag, key);
+    FreeImage_SetTagLength(tag, length);
+    FreeImage_SetTagCount(tag, length);
+    FreeImage_SetTagType(tag, ascii ? FIDT_ASCII : FIDT_BYTE);
+    FreeImage_SetTagValue(tag, value.c_str());
+    FreeImage_SetMetadata(model, bitmap, key, tag);
+    FreeImage_DeleteTag(tag);
+}
+
+// The JPEG comment: a lone Comment as it is, otherwise one line per text.
+std::string JpegComment(const ImageMetadata& metadata) {
+    if (metadata.texts.size() == 1 && metadata.texts[0].keyword == "Comment") return metadata.texts[0].text;
+    std::string comment;
+    for (const MetadataText& item : metadata.texts) {
+        if (!comment.empty()) comment += '\n';
+        comment += item.keyword + ": " + item.text;
+    }
+    return comment;
+}
+
+bool ReadStream(FILE* stream, std::string& bytes) {
+    if (std::fflush(stream) != 0 || std::fseek(stream, 0, SEEK_END) != 0) return false;
+    const long size = std::ftell(stream);
+    if (size < 0 || std::fseek(stream, 0, SEEK_SET) != 0) return false;
+    bytes.resize(static_cast<size_t>(size));
+    return std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+}
+
+bool ReplaceStream(FILE* stream, const std::string& bytes) {
+    if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() || std::fflush(stream) != 0) return false;
+    return ftruncate(fileno(stream), static_cast<off_t>(bytes.size())) == 0;
+}
+
+}  // namespace
+
+void AttachForWriter(FIBITMAP* bitmap, const ImageMetadata& metadata, std::string_view extension) {
+    if (!bitmap) return;
+    FreeImage_SetDotsPerMeterX(bitmap, metadata.dotsPerMetreX ? metadata.dotsPerMetreX : kDefaultDotsPerMetre);
+    FreeImage_SetDotsPerMeterY(bitmap, metadata.dotsPerMetreY ? metadata.dotsPerMetreY : kDefaultDotsPerMetre);
+    FreeImage_DestroyICCProfile(bitmap);
+    if (Either(extension, {"jpg", "png", "tiff", "webp"}) && ProfileFits(metadata, bitmap)) {
+        std::string profile = metadata.iccProfile;
+        FreeImage_CreateICCProfile(bitmap, profile.data(), static_cast<long>(profile.size()));
+    }
+    const std::string exif = ExifForOutput(metadata);
+    const std::string xmp = XmpForOutput(metadata);
+    if (extension == "jpg") {
+        if (!exif.empty() && exif.size() + kJpegExifSignature.size() <= kJpegSegment)
+            SetTag(bitmap, FIMD_EXIF_RAW, "ExifRaw", kJpegExifSignature + exif, false);
+        if (!xmp.empty() && xmp.size() + kJpegXmpSignature <= kJpegSegment)
+            SetTag(bitmap, FIMD_XMP, "XMLPacket", xmp, false);
+        const std::string comment = JpegComment(metadata);
+        if (!comment.empty() && comment.size() < kJpegSegment) SetTag(bitmap, FIMD_COMMENTS, "Comment", comment, true);
+    } else if (extension == "png") {
+        // This writer takes the packet up to its end mark.
+        if (!xmp.empty()) SetTag(bitmap, FIMD_XMP, "XMLPacket", xmp, true);
+        for (const MetadataText& item : metadata.texts)
+            SetTag(bitmap, FIMD_COMMENTS, item.keyword.c_str(), item.text, true);
+    } else if (extension == "webp") {
+        if (!exif.empty()) SetTag(bitmap, FIMD_EXIF_RAW, "ExifRaw", exif, false);
+        if (!xmp.empty()) SetTag(bitmap, FIMD_XMP, "XMLPacket", xmp, false);
+    }
+}
+
+bool CompleteWrittenFile(FILE* stream, FIBITMAP* bitmap, const ImageMetadata& metadata, std::string_view extension) {
+    const bool png = extension == "png" && !metadata.exif.empty();
+    const bool tiff = extension == "tiff" && (!metadata.exif.empty() || !metadata.xmp.empty() || !metadata.texts.empty());
+    const bool psd = extension == "psd" && (ProfileFits(metadata, bitmap) || metadata.dotsPerMetreX);
+    const bool jp2 = extension == "jp2" && (!metadata.iccProfile.empty() || metadata.dotsPerMetreX);
+    if (!png && !tiff && !psd && !jp2) return true;
+    std::string bytes;
+    if (!ReadStream(stream, bytes)) return false;
+    if (png) {
+        InsertPngChunk(bytes, "eXIf", ExifForOutput(metadata));
+    } else if (tiff) {
+        AddMetadataToTiff(bytes, metadata);
+    } else if (psd) {
+        AddPsdResources(bytes, ProfileFits(metadata, bitmap) ? metadata.iccProfile : std::string(),
+                        metadata.dotsPerMetreX, metadata.dotsPerMetreY);
+    } else {
+        // The writer may have stored a palette picture as grey; the file says.
+        const int space = Jp2ColourSpace(bytes);
+        const bool fits = !metadata.iccProfile.empty() &&
+                          ((space == 16 && !metadata.iccIsGrey && !metadata.coloursReduced) ||
+                           (space == 17 && metadata.iccIsGrey));
+        AddJp2Boxes(bytes, fits ? metadata.iccProfile : std::string(), metadata.dotsPerMetreX,
+                    metadata.dotsPerMetreY);
+    }
+    return ReplaceStream(stream, bytes);
+}
+
+}  // namespace tolvane
