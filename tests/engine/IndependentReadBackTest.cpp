@@ -125,13 +125,18 @@ TEST(IndependentReadBack, SixteenBitIconsOfEverySizeHoldTheirPixels) {
 // An explicit 32 bits gives an RGBA file even when the picture is opaque.
 TEST(IndependentReadBack, ExplicitThirtyTwoBitsKeepAnAlphaChannel) {
     SKIP_WITHOUT_IMAGEMAGICK();
-    struct Case { const char* extension; int bpp; const char* alpha; };
-    for (const Case c : {Case{"png", 32, "True"}, Case{"png", 0, "False"}}) {
-        SCOPED_TRACE(std::string(c.extension) + " at " + std::to_string(c.bpp));
+    struct Case { const char* extension; int bpp; const char* alpha; int quality = 75; };
+    for (const Case c : {Case{"png", 32, "True"}, Case{"png", 0, "False"}, Case{"webp", 32, "True"},
+                         Case{"webp", 32, "True", 100}, Case{"webp", 0, "False"}}) {
+        SCOPED_TRACE(std::string(c.extension) + " at " + std::to_string(c.bpp) + " quality " + std::to_string(c.quality));
         TempDir dir;
         const std::string input = (dir / "in.png").string();
         ASSERT_TRUE(SavePng(MakeFixture(Fixture::Rgb24), input));
-        const std::string output = Convert(input, dir.str(), c.extension, c.bpp);
+        Conversion conversion(input, dir.str(), c.extension, c.bpp);
+        conversion.settings.output.webpQuality = c.quality;
+        conversion.Prepare();
+        ASSERT_TRUE(conversion.Convert());
+        const std::string output = conversion.file.outputPath;
         ASSERT_FALSE(output.empty());
         const Identified identified = Identify(output, "%A");
         EXPECT_TRUE(identified.ok) << identified.err;

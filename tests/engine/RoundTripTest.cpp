@@ -37,7 +37,7 @@ Bitmap AsStored(const std::string& extension, Bitmap written) {
 // The depth a file holds for the depth it was written at. Formats of the JPEG
 // family store a colour palette image as 24-bit colour; the grey formats
 // store grey. XPM stores colours as text and no depth (0: not checked).
-int ExpectedStoredBpp(const std::string& extension, FIBITMAP* written) {
+int ExpectedStoredBpp(const std::string& extension, FIBITMAP* written, bool automaticDepth) {
     if (extension == "xpm") return 0;
     const int bpp = static_cast<int>(FreeImage_GetBPP(written));
     const bool colourPalette = bpp <= 8 && FreeImage_GetColorType(written) == FIC_PALETTE;
@@ -48,8 +48,9 @@ int ExpectedStoredBpp(const std::string& extension, FIBITMAP* written) {
             grey = grey && palette[i].rgbRed == palette[i].rgbGreen && palette[i].rgbGreen == palette[i].rgbBlue;
         return grey && extension != "jpg" ? 8 : 24;
     }
-    // FreeImage stores fully opaque 32-bit images without their alpha channel.
-    if (extension == "webp" && bpp == 32 && FreeImage_GetColorType(written) == FIC_RGB)
+    // Only a 32-bit depth asked for keeps an opaque picture's alpha channel.
+    if ((extension == "png" || extension == "webp") && automaticDepth && bpp == 32 &&
+        FreeImage_GetColorType(written) == FIC_RGB)
         return 24;
     return bpp;
 }
@@ -86,7 +87,7 @@ TEST_P(RoundTrip, EveryFixtureAtEveryDepth) {
             ASSERT_TRUE(back.bitmap) << "unreadable";
             EXPECT_EQ(FreeImage_GetWidth(back.bitmap.get()), 48u);
             EXPECT_EQ(FreeImage_GetHeight(back.bitmap.get()), 40u);
-            if (const int stored = ExpectedStoredBpp(extension, written.get())) EXPECT_EQ(back.bpp, stored);
+            if (const int stored = ExpectedStoredBpp(extension, written.get(), bpp == 0)) EXPECT_EQ(back.bpp, stored);
             if (IsLossless(extension)) {
                 const Bitmap stored = AsStored(extension, std::move(written));
                 const double difference = LargestDifference(stored.get(), back.bitmap.get());
