@@ -21,6 +21,13 @@ struct BitmapDeleter {
 
 using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
 
+struct MemoryStreamDeleter {
+    void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
+};
+
+// A FreeImage memory stream, closed with its handle.
+using MemoryStream = std::unique_ptr<FIMEMORY, MemoryStreamDeleter>;
+
 // Replaces the handle by the result of a FreeImage call that makes a new
 // bitmap from it (FreeImage_ConvertTo24Bits and friends).
 template <typename Make>

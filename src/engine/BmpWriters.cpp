@@ -13,10 +13,6 @@ constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kInfoHeaderSize = 40;
 constexpr size_t kHeadersSize = kFileHeaderSize + kInfoHeaderSize;
 
-struct MemoryRelease {
-    void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
-};
-
 uint32_t ReadLittle32(const BYTE* at) {
     return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
            static_cast<uint32_t>(at[3]) << 24;
@@ -56,7 +52,7 @@ public:
     size_t pixelBytes() const { return size_ - pixelOffset_; }
 
 private:
-    std::unique_ptr<FIMEMORY, MemoryRelease> memory_;
+    MemoryStream memory_;
     BYTE* data_ = nullptr;
     size_t size_ = 0;
     uint32_t pixelOffset_ = 0;

@@ -98,15 +98,11 @@ bool AddOpaqueAlpha(std::string& webp) {
     return false;
 }
 
-struct MemoryRelease {
-    void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
-};
-
 }  // namespace
 
 bool WriteRgbaWebp(FIBITMAP* bitmap, int flags, FILE* stream) {
     if (!bitmap || !stream) return false;
-    std::unique_ptr<FIMEMORY, MemoryRelease> memory(FreeImage_OpenMemory(nullptr, 0));
+    MemoryStream memory(FreeImage_OpenMemory(nullptr, 0));
     if (!memory || !FreeImage_SaveToMemory(FIF_WEBP, bitmap, memory.get(), flags)) return false;
     BYTE* data = nullptr;
     DWORD size = 0;
