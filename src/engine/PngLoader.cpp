@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,24 @@ void RemoveChunks(std::vector<uint8_t>& bytes, const std::vector<PngChunkSpan>& 
 
 std::string_view TypeOf(const PngChunkSpan& chunk) { return {chunk.type.data(), chunk.type.size()}; }
 
+// The chunks the decoder must not see: those over budget, and the gamma of a
+// file that has a colour profile. The profile describes the stored values,
+// and the decoder would otherwise bend them to its display gamma first.
+std::vector<PngChunkSpan> HiddenFromDecoder(const PngChunkMap& chunks) {
+    std::vector<PngChunkSpan> hidden = chunks.dropped;
+    const auto has = [&](std::string_view type) {
+        for (const PngChunkSpan& chunk : chunks.metadata)
+            if (TypeOf(chunk) == type) return true;
+        return false;
+    };
+    if (has("iCCP")) {
+        for (const PngChunkSpan& chunk : chunks.metadata)
+            if (TypeOf(chunk) == "gAMA") hidden.push_back(chunk);
+    }
+    std::sort(hidden.begin(), hidden.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    return hidden;
+}
+
 Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes, ImageMetadata* metadata) {
     PngChunkMap chunks;
     if (PrecheckPngBytes(bytes.data(), bytes.size(), nullptr, {}, &chunks) != PngVerdict::Accepted) return Bitmap();
@@ -60,13 +79,13 @@ Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes, ImageMetadata* metadata) {
             AddPngChunk(*metadata, TypeOf(chunk),
                         std::string_view(reinterpret_cast<const char*>(bytes.data() + chunk.offset), chunk.length));
     }
-    RemoveChunks(bytes, chunks.dropped);
+    RemoveChunks(bytes, HiddenFromDecoder(chunks));
     return DecodeBytes(bytes);
 }
 
 // The large file stays on disk: checked through the descriptor, then decoded
-// through a stream on the same one. One that carries an over-budget chunk is
-// read into memory without it.
+// through a stream on the same one. One with chunks hidden from the decoder
+// is read into memory without them.
 Bitmap DecodeFromFile(int& fd, off_t size, ImageMetadata* metadata) {
     PngChunkMap chunks;
     if (PrecheckPngDescriptor(fd, static_cast<uint64_t>(size), nullptr, {}, &chunks) != PngVerdict::Accepted)
@@ -78,10 +97,10 @@ Bitmap DecodeFromFile(int& fd, off_t size, ImageMetadata* metadata) {
             if (ReadAt(fd, chunk.offset, data.data(), data.size())) AddPngChunk(*metadata, TypeOf(chunk), data);
         }
     }
-    if (!chunks.dropped.empty()) {
+    if (const auto hidden = HiddenFromDecoder(chunks); !hidden.empty()) {
         std::vector<uint8_t> bytes(static_cast<size_t>(size));
         if (!ReadAt(fd, 0, bytes.data(), bytes.size())) return Bitmap();
-        RemoveChunks(bytes, chunks.dropped);
+        RemoveChunks(bytes, hidden);
         return DecodeBytes(bytes);
     }
     if (lseek(fd, 0, SEEK_SET) != 0) return Bitmap();

@@ -54,9 +54,11 @@ const std::string& SrgbProfileBytes(bool grey) {
 double ToXy(uint32_t value) { return value / 100000.0; }
 
 // The colours a PNG describes with gAMA and cHRM instead of a profile; the
-// missing one of the two is taken from sRGB.
+// missing one of the two is taken from sRGB. The decoder has already brought
+// the values of a file with a gamma to a display gamma of 2.2.
 Profile ProfileFromChunks(const ImageMetadata& metadata, bool grey) {
-    cmsToneCurve* curve = metadata.gamma ? cmsBuildGamma(nullptr, 100000.0 / metadata.gamma) : SrgbCurve();
+    constexpr double kDecodedGamma = 2.2;
+    cmsToneCurve* curve = metadata.gamma ? cmsBuildGamma(nullptr, kDecodedGamma) : SrgbCurve();
     if (!curve) return Profile();
     Profile profile;
     if (grey) {

@@ -4,6 +4,8 @@
 #include <lcms2.h>
 #include <zlib.h>
 
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -80,8 +82,8 @@ uint32_t ReadBig32(const std::string& s, size_t at) {
 
 // A real picture with the given chunks right after its header, and no
 // density of its own.
-std::string PictureWith(const std::vector<std::string>& chunks) {
-    Bitmap bitmap = MakeTrueColour(64, 32, 24, Speckle);
+std::string PictureWith(const std::vector<std::string>& chunks, PackedRgb fill = 0) {
+    Bitmap bitmap = fill ? MakeFilled(64, 32, fill) : MakeTrueColour(64, 32, 24, Speckle);
     std::string png = EncodePng(bitmap.get());
     for (size_t at = 8; at + 12 <= png.size(); at += 12 + ReadBig32(png, at))
         if (png.compare(at + 4, 4, "pHYs") == 0) png.erase(at, 12 + ReadBig32(png, at));
@@ -260,4 +262,60 @@ TEST(MetadataEndToEnd, BrokenItemsAreLeftOutAndThePictureConverts) {
         EXPECT_EQ(Identify("%w %[fx:round(resolution.x)]", out.path), std::string("64 ") + density);
     }
     EXPECT_EQ(PngChunks(ReadFile(Convert(PictureWith(chunks), "png").path)).count("eXIf"), 0u);
+}
+
+TEST(MetadataEndToEnd, ToSrgbConvertsFromTheDescribedColours) {
+    const std::string profile = WideGamutProfile();
+    // The colour library's own answer for the wide-gamut green.
+    cmsHPROFILE wide = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = cmsCreateTransform(wide, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    const uint8_t green[3] = {0, 255, 0};
+    uint8_t expected[3] = {};
+    cmsDoTransform(transform, green, expected, 1);
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(wide);
+    cmsCloseProfile(srgb);
+
+    // Gamma 1.8 without a profile: mid grey 128 is lighter in sRGB.
+    const uint8_t grey18 = static_cast<uint8_t>(
+        std::lround(255 * [](double linear) { return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055; }(std::pow(128 / 255.0, 1.8))));
+    struct Case {
+        const char* what;
+        std::vector<std::string> chunks;
+        PackedRgb fill;
+        std::vector<std::string> options;
+        std::array<int, 3> rgb;
+        bool tagged;
+    };
+    const Case cases[] = {
+        {"wide-gamut green", {PngChunk("iCCP", std::string("Wide\0\0", 6) + Deflate(profile))}, 0x00FF00,
+         {"--to-srgb"}, {expected[0], expected[1], expected[2]}, true},
+        {"profile dropped by the choice", {PngChunk("iCCP", std::string("Wide\0\0", 6) + Deflate(profile))},
+         0x00FF00, {"--to-srgb", "--metadata=none"}, {expected[0], expected[1], expected[2]}, false},
+        {"gamma 1.8", {PngChunk("gAMA", Big32(55556))}, 0x808080, {"--to-srgb"}, {grey18, grey18, grey18}, true},
+        {"no colour information", {}, 0x00FF00, {"--to-srgb"}, {0, 255, 0}, false},
+        {"without the option", {PngChunk("iCCP", std::string("Wide\0\0", 6) + Deflate(profile))}, 0x00FF00, {},
+         {0, 255, 0}, true},
+        // The profile describes the stored values; the gamma beside it is not applied on top.
+        {"profile beside a gamma",
+         {PngChunk("gAMA", Big32(55556)), PngChunk("iCCP", std::string("Wide\0\0", 6) + Deflate(profile))}, 0x808080,
+         {}, {128, 128, 128}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Output out = Convert(PictureWith(c.chunks, c.fill), "png", c.options);
+        ASSERT_EQ(out.run.exitCode, 0) << out.run.err;
+        Bitmap back(FreeImage_Load(FIF_PNG, out.path.c_str(), 0));
+        ASSERT_TRUE(back);
+        RGBQUAD pixel{};
+        FreeImage_GetPixelColor(back.get(), 10, 10, &pixel);
+        EXPECT_NEAR(pixel.rgbRed, c.rgb[0], 2);
+        EXPECT_NEAR(pixel.rgbGreen, c.rgb[1], 2);
+        EXPECT_NEAR(pixel.rgbBlue, c.rgb[2], 2);
+        const std::string description = Identify("%[icc:description]", out.path);
+        if (!c.tagged) EXPECT_EQ(description, "");
+        else if (c.options.empty()) EXPECT_EQ(ProfileOf(out.path), profile);
+        else EXPECT_NE(description.find("sRGB"), std::string::npos) << description;
+    }
 }
