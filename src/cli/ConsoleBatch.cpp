@@ -11,6 +11,7 @@
 #include "cli/KeywordTables.h"
 #include "cli/OptionTable.h"
 #include "engine/ConversionRun.h"
+#include "engine/RunPlan.h"
 #include "engine/SaveFlags.h"
 #include "engine/OutputNaming.h"
 #include "engine/Watermark.h"
@@ -125,6 +126,10 @@ public:
             return kExitSuccess;
         }
         if (ShardDrawsRandomNumbers()) return kExitUsage;
+        if (run_.dryRun) {
+            PrintPlan();
+            return kExitSuccess;
+        }
         const int share = static_cast<int>(run_.shard.FilesOf(c_.inputs.Size()));
         if (share == 0) {
             ShardSummary(0, 0, added);
@@ -374,9 +379,26 @@ private:
     }
 
     ProgressSnapshot Convert() {
-        const ConversionWork work{settings_, run_, c_.inputs, c_.job, c_.progress, watermark_ ? &*watermark_ : nullptr, {}};
+        const ConversionWork work = Work();
         RunStoppable([&work] { RunConversion(work); });
         return c_.progress.Snapshot();
+    }
+
+    ConversionWork Work() const {
+        return {settings_, run_, c_.inputs, c_.job, c_.progress, watermark_ ? &*watermark_ : nullptr, {}};
+    }
+
+    // "input -> output", and what else the output would do in brackets.
+    void PrintPlan() {
+        const ConversionWork work = Work();
+        for (const PlannedFile& file : PlanConversion(work)) {
+            std::string line = file.input + " -> " + (file.output.empty() ? "?" : file.output);
+            std::vector<std::string> notes = file.notes;
+            if (file.skipped) notes.insert(notes.begin(), "skipped: exists");
+            for (size_t i = 0; i < notes.size(); ++i) line += (i == 0 ? " (" : "; ") + notes[i];
+            if (!notes.empty()) line += ")";
+            Always(line);
+        }
     }
 
     const ConsoleBatchContext& c_;

@@ -56,6 +56,7 @@ constexpr OptionSpec kOptions[] = {
     Run("--DEBUG", "-D", OptionKind::RunSwitch, RunTarget::Debug),
     Run("--QUIET", "-Q", OptionKind::RunSwitch, RunTarget::Quiet),
     Run("--PAUSE", "-P", OptionKind::RunSwitch, RunTarget::Pause),
+    Run("--DRY-RUN", "", OptionKind::RunSwitch, RunTarget::DryRun),
     Run("--PROFILE", "", OptionKind::Profile, RunTarget::None),
     // --threads=N: files converted at once; 1 converts one after the other,
     // 0 (or leaving it out) one per online processor. The files are written

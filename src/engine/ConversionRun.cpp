@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/EntryKeys.h"
 #include "engine/ExistingOutputs.h"
 #include "engine/FileSignature.h"
 #include "engine/ImagePipeline.h"
@@ -35,37 +36,16 @@ int64_t NowMilliseconds() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool ContainsIgnoringCase(std::string_view text, std::string_view lowerToken) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return std::search(text.begin(), text.end(), lowerToken.begin(), lowerToken.end(),
-                       [&](char a, char b) { return fold(a) == b; }) != text.end();
-}
-
-// Whether expanding `text` shows one of `lowerTokens`. Input names reach
-// the text through the %filename% tokens and are expanded again by the
-// tokens after them.
-bool ReadsTokens(const InputFileSet& files, std::string_view text, std::initializer_list<std::string_view> lowerTokens) {
-    const auto direct = [&](std::string_view text) {
-        return std::any_of(lowerTokens.begin(), lowerTokens.end(),
-                           [&](std::string_view token) { return ContainsIgnoringCase(text, token); });
-    };
-    if (direct(text)) return true;
-    if (!ContainsIgnoringCase(text, "%filename")) return false;
-    return std::any_of(files.begin(), files.end(), [&](const InputFile& file) {
-        return direct(std::filesystem::path(file.path).filename().string());
-    });
-}
-
 // Whether expanding `text` reads the run's counters, which only the files
 // ahead have moved.
 bool ReadsCounters(const ConversionWork& work, std::string_view text) {
-    return ReadsTokens(work.files, text, {"%n%", "%rnd%"});
+    return TextReadsTokens(work.files, text, kCounterTokens);
 }
 
 // Whether the output name can be known before the picture is rendered.
 bool NamedBeforeRendering(const ConversionWork& work) {
     const std::string& mask = work.settings.advanced.filenameMask;
-    return !ReadsCounters(work, mask) && !ReadsTokens(work.files, mask, {"%width%", "%height%", "%bpp%"});
+    return !ReadsCounters(work, mask) && !TextReadsTokens(work.files, mask, kPictureTokens);
 }
 
 // The watermark text is expanded while a file is rendered, so a text that
@@ -78,30 +58,6 @@ bool IsFileIn(const OpenedFolder& folder, const std::string& path) {
     struct stat info{};
     return ::fstatat(folder.fd, folder.Below(path).c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
 }
-
-// The directory entry a path names: its folder resolved, its name as given.
-// Renaming onto a path replaces exactly this entry. Folders are resolved once
-// a run: most files share a few, and resolving walks every component.
-class EntryKeys {
-public:
-    std::string Of(const std::string& path) {
-        const std::filesystem::path given(path);
-        const std::string parent = given.parent_path().string();
-        auto found = folders_.find(parent);
-        if (found == folders_.end()) found = folders_.emplace(parent, Resolve(given.parent_path())).first;
-        return (found->second / given.filename()).string();
-    }
-
-private:
-    static std::filesystem::path Resolve(const std::filesystem::path& folder) {
-        std::error_code error;
-        std::filesystem::path resolved =
-            std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
-        return error ? folder.lexically_normal() : resolved;
-    }
-
-    std::unordered_map<std::string, std::filesystem::path> folders_;
-};
 
 constexpr size_t kMinCommitWindow = 64;
 
@@ -358,8 +314,9 @@ private:
 }  // namespace
 
 bool ShowsRandomNumber(const ConversionSettings& settings, const InputFileSet& files) {
-    return ReadsTokens(files, settings.advanced.filenameMask, {"%rnd%"}) ||
-           (settings.watermark.doWatermark == 1 && ReadsTokens(files, settings.watermark.text, {"%rnd%"}));
+    constexpr std::string_view kRandom[] = {"%rnd%"};
+    return TextReadsTokens(files, settings.advanced.filenameMask, kRandom) ||
+           (settings.watermark.doWatermark == 1 && TextReadsTokens(files, settings.watermark.text, kRandom));
 }
 
 int ConversionWorkers(const ConversionWork& work) {

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -108,6 +110,18 @@ bool IsFolder(const OpenedFolder& below, const std::string& path) {
 }  // namespace
 
 std::span<const std::string_view> NamingTokens() { return kTokens; }
+
+bool TextReadsTokens(const InputFileSet& files, std::string_view text, std::span<const std::string_view> tokens) {
+    const auto direct = [&](std::string_view text) {
+        return std::any_of(tokens.begin(), tokens.end(),
+                           [&](std::string_view token) { return FindIgnoringCase(text, token, 0) != std::string::npos; });
+    };
+    if (direct(text)) return true;
+    if (FindIgnoringCase(text, "%filename", 0) == std::string::npos) return false;
+    return std::any_of(files.begin(), files.end(), [&](const InputFile& file) {
+        return direct(std::filesystem::path(file.path).filename().string());
+    });
+}
 
 std::string ExpandToken(const std::string& text, std::string_view token, const ConversionJob& job,
                         const ConversionFile& file) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/ConversionJob.h"
+#include "inputs/InputFileSet.h"
 #include "engine/Watermark.h"
 #include "settings/ConversionSettings.h"
 
@@ -14,6 +15,15 @@ namespace tolvane {
 
 // The tokens in the order they are expanded.
 std::span<const std::string_view> NamingTokens();
+// The tokens whose values come from the rendered picture.
+inline constexpr std::string_view kPictureTokens[] = {"%width%", "%height%", "%bpp%"};
+// The tokens whose values the files before have moved.
+inline constexpr std::string_view kCounterTokens[] = {"%n%", "%rnd%"};
+
+// Whether expanding `text` reads any of `tokens` (lower case) for a file of
+// `files`. Input names reach the text through the %filename% tokens and are
+// expanded again by the tokens after them.
+bool TextReadsTokens(const InputFileSet& files, std::string_view text, std::span<const std::string_view> tokens);
 
 // `text` with every occurrence of `token`, in any letter case, replaced by
 // the token's value for `file`.

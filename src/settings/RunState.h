@@ -33,6 +33,7 @@ struct RunState {
     std::string outputFolder;
     std::string conversion;     // output extension of the run
     bool consoleMode = false;
+    bool dryRun = false;        // list what would be written, write nothing
     std::string runMode;        // "", "DEBUG" or "T"
     int conversionThreads = 0;  // files converted at once; 0: one per processor
     ShardChoice shard;          // console only

@@ -176,9 +176,10 @@ TEST(OptionTable, NamesAreUniqueUpperCaseAndMatchTheirSettings) {
         EXPECT_EQ(option.kind == OptionKind::Keyword, option.keywordTable >= 0) << option.name;
         if (option.name.ends_with("-BPP")) EXPECT_EQ(option.check, ValueCheck::Bpp) << option.name;
     }
-    EXPECT_EQ(names.size(), 123u);
+    EXPECT_EQ(names.size(), 124u);
     EXPECT_EQ(FindProfileKey("--FR-SOLID-OPACITY"), nullptr);
     EXPECT_EQ(FindProfileKey("--WM-SOLID-OPACITY"), FindOption("--FR-SOLID-OPACITY"));
-    for (const char* notAKey : {"--INPUT", "-I", "--QUIET", "--PROFILE", "--DEBUG", "--PAUSE", "--OUTPUT", "--CONVERSION", "--THREADS", "--SHARD"})
+    for (const char* notAKey : {"--INPUT", "-I", "--QUIET", "--PROFILE", "--DEBUG", "--PAUSE", "--OUTPUT", "--CONVERSION",
+                                "--THREADS", "--SHARD", "--DRY-RUN"})
         EXPECT_EQ(FindProfileKey(notAKey), nullptr) << notAKey;
 }

@@ -33,6 +33,13 @@ constexpr OptionNote kNotes[] = {
      "", ""},
     {"--QUIET", "", "Leave out the banner, the progress lines and the summary. Errors are still printed.", "", ""},
     {"--PAUSE", "", "Wait for a key press before the program ends.", "", ""},
+    {"--DRY-RUN", "",
+     "Check and gather as usual, then print, for each file in the order it would be converted, the input, "
+     "\" -> \" and the output it would get, with the names the mask and the counters would give; convert "
+     "and write nothing. A note in brackets follows an output that would replace an existing file or an "
+     "input of the run, collide with the output of another file, not be written, or be left alone by "
+     "--skip-existing. The status is 0, or 2 when a check fails.",
+     "", ""},
     {"--PROFILE", "FILE",
      "Apply the options held in the profile FILE at this point of the command line (see PROFILES): the "
      "profile overrides the options before it, the options after it override the profile.",

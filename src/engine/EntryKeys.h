@@ -1,0 +1,21 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+namespace tolvane {
+
+// The directory entry a path names: its folder resolved, its name as given.
+// Renaming onto a path replaces exactly this entry, so two paths are the
+// same output (or an output and an input are the same file) when their
+// entries are equal. Folders are resolved once: most files share a few, and
+// resolving walks every component.
+class EntryKeys {
+public:
+    std::string Of(const std::string& path);
+
+private:
+    std::unordered_map<std::string, std::filesystem::path> folders_;
+};
+
+}  // namespace tolvane
