@@ -34,6 +34,7 @@ constexpr Keys kSizes = {"Fixed"};
 constexpr Keys kTimestamps = {"Current", "Original", "Custom"};
 constexpr Keys kFolderHistory = {"Clean On Exit", "Keep Folders"};
 constexpr Keys kSkipping = {"Skip Never", "Skip Always", "Skip Older"};
+constexpr Keys kMetadataChoices = {"Metadata All", "Metadata Icc", "Metadata None"};
 constexpr Keys kNoneRle = {"None", "RLE"};
 constexpr Keys kRle = {"RLE"};
 constexpr Keys kColourTables = {"Auto", "Exact"};
@@ -249,7 +250,9 @@ std::vector<PageSpec> PreferencePages() {
                               ChoiceRow("Out Folders History", S(advanced, outFoldersHistory), kFolderHistory),
                               SliderRow("Out Folders Number", S(advanced, outFoldersNumber), 1, 50),
                               CheckRow("Keep Subfolders", S(advanced, keepSubfolders)),
-                              ChoiceRow("Skip Existing", S(advanced, skipExisting), kSkipping)}});
+                              ChoiceRow("Skip Existing", S(advanced, skipExisting), kSkipping),
+                              ChoiceRow("Metadata", S(output, metadata), kMetadataChoices),
+                              CheckRow("Convert To sRGB", S(output, convertToSrgb))}});
     return pages;
 }
 

@@ -178,6 +178,8 @@ const FieldCase kFields[] = {
     {"Out Folders Number", S(advanced, outFoldersNumber), 20},
     {"Keep Subfolders", S(advanced, keepSubfolders), 0},
     {"Skip Existing", S(advanced, skipExisting), 2},
+    {"Metadata", S(output, metadata), 1},
+    {"Convert To sRGB", S(output, convertToSrgb), 1},
     {"Recent Out Folders", S(file, recentOutFolders), std::string("/a/\t/b/")},
     {"Recent Files", S(file, recentFiles), std::string("x")},
     {"Clean Recent Files", S(privacy, cleanRecentFiles), 1},
