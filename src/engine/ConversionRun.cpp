@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -92,7 +93,7 @@ public:
           firstNumber_(work.job.counters.sequenceNumber),
           slots_(shard_.FilesOf(work.files.Size())) {
         for (size_t i = 0; i < work.files.Size(); ++i) {
-            InputPlace& place = inputPlaces_[entryKeys_.Of(work.files[i].path)];
+            InputPlace& place = inputPlaces_[KeyOf(entryKeys_.Of(work.files[i].path))];
             place.last = i;
             place.otherTask = place.otherTask || !shard_.Takes(i);
         }
@@ -226,7 +227,7 @@ private:
                 ++tally_.refusedOutputs;
             } else {
                 converted = slot->pending.CommitTo(slot->file.outputPath);
-                if (converted && !outputEntries_.insert(entry).second) {
+                if (converted && !outputEntries_.insert(KeyOf(entry)).second) {
                     ++tally_.replacedOutputs;
                     ConsoleWriteError("Warning: " + slot->file.outputPath +
                                         " replaces the output of an earlier file of this run");
@@ -240,7 +241,7 @@ private:
             // it keep the numbers of the run that wrote it.
             ++tally_.skipped;
             job.counters.Advance();
-            outputEntries_.insert(entryKeys_.Of(slot->file.outputPath));
+            outputEntries_.insert(KeyOf(entryKeys_.Of(slot->file.outputPath)));
             if (debug_) slot->lines.push_back("[SKIPPED] Output exists: " + slot->file.outputPath);
         } else if (converted) {
             ++tally_.converted;
@@ -268,9 +269,12 @@ private:
     // Whether `entry` is an input after the task's `index`-th file, or one
     // another task converts, whose turn may not have come yet. The map and
     // the folder cache are the committing worker's alone by now.
-    bool ReplacesLaterInput(size_t index, const std::string& entry) const {
-        const auto found = inputPlaces_.find(entry);
-        return found != inputPlaces_.end() && (found->second.last > shard_.Position(index) || found->second.otherTask);
+    bool ReplacesLaterInput(size_t index, const std::string& entry) {
+        const auto found = inputPlaces_.find(KeyOf(entry));
+        if (found == inputPlaces_.end()) return false;
+        // The key is only a hash of the entry: make sure.
+        if (entryKeys_.Of(work_.files[found->second.last].path) != entry) return false;
+        return found->second.last > shard_.Position(index) || found->second.otherTask;
     }
 
     void Print(std::string_view line) const {
@@ -293,8 +297,12 @@ private:
         bool otherTask = false;  // another task converts it
     };
     EntryKeys entryKeys_;
-    std::unordered_map<std::string, InputPlace> inputPlaces_;
-    std::unordered_set<std::string> outputEntries_;         // entries written by this run
+    // Entries are kept as 64-bit hashes: a run may hold a million of them.
+    // An input found by its hash is checked; two outputs of one hash would
+    // only show as a needless warning.
+    static uint64_t KeyOf(std::string_view entry) { return std::hash<std::string_view>{}(entry); }
+    std::unordered_map<uint64_t, InputPlace> inputPlaces_;
+    std::unordered_set<uint64_t> outputEntries_;  // entries written by this run
 
     std::mutex mutex_;
     std::condition_variable changed_;

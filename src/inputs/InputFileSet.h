@@ -6,7 +6,8 @@
 
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tolvane {
@@ -18,13 +19,18 @@ struct InputFile {
 
 class InputFileSet {
 public:
+    InputFileSet() = default;
+    // The index refers to the set's own list.
+    InputFileSet(const InputFileSet&) = delete;
+    InputFileSet& operator=(const InputFileSet&) = delete;
+
     // False when the path is already a member.
     bool Insert(const std::string& path, const std::string& subfolder);
     // False when the path is not a member.
     bool Remove(const std::string& path);
     void Clear();
 
-    bool Contains(const std::string& path) const { return positions_.contains(path); }
+    bool Contains(const std::string& path) const { return positions_.contains(std::string_view(path)); }
     size_t Size() const { return files_.size(); }
     bool Empty() const { return files_.empty(); }
 
@@ -41,8 +47,19 @@ public:
     std::function<void(const std::string& path)> onPathTooLong;
 
 private:
+    // Positions in `files_`, hashed and compared by their paths, so that a
+    // path is held once however large the set grows.
+    struct ByPath {
+        using is_transparent = void;
+        const std::vector<InputFile>* files;
+        std::string_view Path(size_t n) const { return (*files)[n].path; }
+        static std::string_view Path(std::string_view path) { return path; }
+        size_t operator()(auto key) const { return std::hash<std::string_view>{}(Path(key)); }
+        bool operator()(auto a, auto b) const { return Path(a) == Path(b); }
+    };
+
     std::vector<InputFile> files_;
-    std::unordered_map<std::string, size_t> positions_;
+    std::unordered_set<size_t, ByPath, ByPath> positions_{0, ByPath{&files_}, ByPath{&files_}};
 };
 
 }  // namespace tolvane
