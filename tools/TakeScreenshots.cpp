@@ -15,7 +15,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "ui/Desktop.h"

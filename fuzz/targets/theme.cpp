@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "ui/ThemeArchive.h"
-#include "ui/ThemeConfig.h"
-#include "ui/ThemeFiles.h"
+#include "themes/ThemeArchive.h"
+#include "themes/ThemeConfig.h"
+#include "themes/ThemeFiles.h"
 
 namespace tolvane::fuzz {
 

@@ -1,6 +1,6 @@
 #include "app/DesktopModule.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "platform/ProgramModule.h"
 #include "settings/ProgramIdentity.h"
 

@@ -1,8 +1,8 @@
 #include "app/RunModes.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "app/DesktopModule.h"
-#include "app/HelpText.h"
+#include "cli/HelpText.h"
 #include "cli/CommandLineParser.h"
 #include "cli/ExitStatus.h"
 #include "cli/ConsoleBatch.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/Bitmap.h"
-#include "platform/Drawing.h"
+#include "engine/Font.h"
 #include "settings/ConversionSettings.h"
 
 namespace tolvane {

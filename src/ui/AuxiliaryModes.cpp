@@ -1,6 +1,6 @@
 #include "ui/AuxiliaryModes.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "platform/Paths.h"
 #include "ui/Desktop.h"
 #include "ui/DesktopRun.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "ui/ImageSets.h"
 #include "ui/Themes.h"
 #include "ui/UserDialogs.h"

@@ -11,15 +11,15 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "app/AppContext.h"
-#include "app/SettingsFolder.h"
+#include "context/AppContext.h"
+#include "settings/SettingsFolder.h"
 #include "platform/Paths.h"
 #include "settings/SettingsFile.h"
 #include "ui/Desktop.h"
 #include "ui/DesktopUpdatePrompts.h"
 #include "ui/ImageSets.h"
 #include "ui/MainWindow.h"
-#include "ui/ThemeFiles.h"
+#include "themes/ThemeFiles.h"
 #include "ui/Themes.h"
 #include "ui/UserDialogs.h"
 

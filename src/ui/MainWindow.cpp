@@ -33,7 +33,7 @@
 #include "ui/DesktopUpdatePrompts.h"
 #include "ui/InputChoicePopup.h"
 #include "ui/ListImportExport.h"
-#include "ui/ThemeConfig.h"
+#include "themes/ThemeConfig.h"
 #include "ui/UiText.h"
 #include "ui/preferences/DesktopPreferences.h"
 #include "ui/preferences/PreferencesPickers.h"

@@ -9,8 +9,8 @@
 #include <QImageReader>
 
 #include "engine/PictureGuard.h"
-#include "ui/ThemeArchive.h"
-#include "ui/ThemeConfig.h"
+#include "themes/ThemeArchive.h"
+#include "themes/ThemeConfig.h"
 
 namespace tolvane {
 

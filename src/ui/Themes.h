@@ -6,7 +6,7 @@
 
 #include "settings/ConversionSettings.h"
 #include "ui/ImageSets.h"
-#include "ui/ThemeFiles.h"
+#include "themes/ThemeFiles.h"
 
 namespace tolvane {
 

@@ -1,6 +1,6 @@
 #include "ui/UiText.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "settings/Placeholders.h"
 
 namespace tolvane {

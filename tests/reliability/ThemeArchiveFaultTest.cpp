@@ -8,8 +8,8 @@
 
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
-#include "ui/ThemeArchive.h"
-#include "ui/ThemeFiles.h"
+#include "themes/ThemeArchive.h"
+#include "themes/ThemeFiles.h"
 
 namespace tolvane::test {
 namespace {

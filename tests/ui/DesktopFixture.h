@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "support/TempDir.h"
 #include "ui/Desktop.h"
 #include "ui/MainWindow.h"

@@ -8,8 +8,8 @@
 
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
-#include "ui/ThemeArchive.h"
-#include "ui/ThemeConfig.h"
+#include "themes/ThemeArchive.h"
+#include "themes/ThemeConfig.h"
 #include "ui/Themes.h"
 
 namespace tolvane::test {

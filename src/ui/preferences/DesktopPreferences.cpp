@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/SettingsFolder.h"
+#include "settings/SettingsFolder.h"
 #include "settings/SettingsFile.h"
 #include "ui/MainWindow.h"
 #include "ui/preferences/PreferencesDialog.h"

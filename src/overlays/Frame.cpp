@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Overlay.h"
+#include "overlays/Overlay.h"
 #include "engine/OverlayModule.h"
-#include "platform/Drawing.h"
+#include "overlays/Drawing.h"
 
 namespace tolvane {
 

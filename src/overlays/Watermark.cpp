@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/Frame.h"
-#include "engine/Overlay.h"
+#include "overlays/Overlay.h"
 #include "engine/OverlayModule.h"
 #include "engine/PictureGuard.h"
 #include "settings/TextLimits.h"

@@ -1,4 +1,4 @@
-#include "ui/ThemeArchive.h"
+#include "themes/ThemeArchive.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -2,7 +2,7 @@
 
 #include <FreeImage.h>
 
-#include "platform/Drawing.h"
+#include "overlays/Drawing.h"
 #include "support/TempDir.h"
 
 using namespace tolvane;

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Font.h"
+
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;
 
@@ -61,17 +63,6 @@ private:
     };
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface_;
     int depth_ = 32;
-};
-
-// A font request. The family is used as given, so callers resolve it first
-// (see ResolveFontFamily).
-struct Font {
-    std::string family;
-    double points = 0;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
 };
 
 enum class TextRendering { Plain, Vector };

@@ -1,4 +1,4 @@
-#include "ui/ThemeConfig.h"
+#include "themes/ThemeConfig.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/ThemeArchive.h"
+#include "themes/ThemeArchive.h"
 
 namespace tolvane {
 

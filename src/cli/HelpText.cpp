@@ -1,4 +1,4 @@
-#include "app/HelpText.h"
+#include "cli/HelpText.h"
 
 #include <random>
 

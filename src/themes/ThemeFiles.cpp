@@ -1,4 +1,4 @@
-#include "ui/ThemeFiles.h"
+#include "themes/ThemeFiles.h"
 
 #include <sys/stat.h>
 
@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "platform/Paths.h"
-#include "ui/ThemeArchive.h"
-#include "ui/ThemeConfig.h"
+#include "themes/ThemeArchive.h"
+#include "themes/ThemeConfig.h"
 
 namespace tolvane {
 

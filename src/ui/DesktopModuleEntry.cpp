@@ -2,10 +2,10 @@
 // its own copy of the core included, stays hidden, so nothing in it can stand
 // in for the program's code or the other way round.
 
-#include "app/AppContext.h"
-#include "app/DesktopModule.h"
+#include "context/AppContext.h"
 #include "settings/ProgramIdentity.h"
 #include "ui/AuxiliaryModes.h"
+#include "ui/DesktopEntryPoints.h"
 #include "ui/DesktopRun.h"
 
 extern "C" __attribute__((visibility("default"))) const void* TolvaneDesktopEntryPoints() {

@@ -8,6 +8,7 @@
 
 #include "engine/TinyBitmaps.h"
 #include "engine/Watermark.h"
+#include "overlays/Drawing.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 

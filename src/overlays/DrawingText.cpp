@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Drawing.h"
+#include "overlays/Drawing.h"
 
 namespace tolvane::drawing {
 

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/Drawing.h"
-#include "platform/DrawingPixels.h"
+#include "overlays/Drawing.h"
+#include "overlays/DrawingPixels.h"
 
 namespace tolvane::drawing {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Drawing.h"
+#include "overlays/Drawing.h"
 
 namespace tolvane::drawing::detail {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/Bitmap.h"
-#include "platform/Drawing.h"
+#include "overlays/Drawing.h"
 
 namespace tolvane {
 

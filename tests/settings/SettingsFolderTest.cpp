@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/SettingsFolder.h"
+#include "settings/SettingsFolder.h"
 #include "support/TempDir.h"
 
 using namespace tolvane;

@@ -1,4 +1,4 @@
-#include "engine/Overlay.h"
+#include "overlays/Overlay.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/Drawing.h"
+#include "overlays/Drawing.h"
 
 #include <cairo.h>
 #include <png.h>
@@ -8,7 +8,7 @@
 #include <csetjmp>
 #include <cstdlib>
 
-#include "platform/DrawingPixels.h"
+#include "overlays/DrawingPixels.h"
 
 namespace tolvane::drawing {
 
