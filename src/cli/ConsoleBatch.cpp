@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -10,6 +11,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/KeywordTables.h"
 #include "cli/OptionTable.h"
+#include "cli/ProgressLine.h"
 #include "engine/ConversionRun.h"
 #include "engine/RunPlan.h"
 #include "engine/SaveFlags.h"
@@ -361,7 +363,15 @@ private:
         });
     }
 
+    // The progress line while `work` runs, when there is a terminal to
+    // show it on and the run is not quiet.
+    std::unique_ptr<ProgressLine> ShowProgress(std::function<std::string(ProgressLine::Clock::duration)> text) const {
+        if (quiet_ || !ConsoleHasStatusLine()) return nullptr;
+        return std::make_unique<ProgressLine>(std::move(text));
+    }
+
     int Gather() {
+        const auto line = ShowProgress([this](auto) { return GatheringText(c_.progress.Snapshot()); });
         if (debug_) {
             c_.inputs.onPathTooLong = [](const std::string& path) {
                 ConsoleWriteLine("Skipped, the path is too long for the system: " + path);
@@ -380,7 +390,12 @@ private:
 
     ProgressSnapshot Convert() {
         const ConversionWork work = Work();
-        RunStoppable([&work] { RunConversion(work); });
+        const int total = static_cast<int>(run_.shard.FilesOf(c_.inputs.Size()));
+        {
+            const auto line = ShowProgress(
+                [this, total](auto elapsed) { return ConversionText(c_.progress.Snapshot(), total, elapsed); });
+            RunStoppable([&work] { RunConversion(work); });
+        }
         return c_.progress.Snapshot();
     }
 

@@ -12,6 +12,13 @@ namespace tolvane {
 void ConsoleWriteLine(std::string_view text);
 // An "Error: ..." or "Warning: ..." line, on standard error.
 void ConsoleWriteError(std::string_view text);
+// The self-updating status line at the bottom of a terminal, on standard
+// error; it is shown only when standard error is a terminal, so nothing of
+// it reaches a pipe or a file. A printed line erases it first; the next
+// ShowStatus draws it again. Cut to the terminal's width.
+bool ConsoleHasStatusLine();
+void ConsoleShowStatus(std::string_view text);
+void ConsoleClearStatus();
 // Waits until a key that yields a character is pressed (or standard input ends).
 void ConsoleWaitForKey();
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,7 +44,9 @@ RunResult RunTolvane(const std::vector<std::string>& args, const RunOptions& opt
         runtimeDir = ownRuntime->path().string();
     }
     int outPipe[2], errPipe[2], inPipe[2];
-    if (pipe(outPipe) || pipe(errPipe) || pipe(inPipe)) return {};
+    if (pipe(outPipe) || pipe(inPipe)) return {};
+    // errPipe[0] is read by the test, errPipe[1] handed to the program.
+    if (options.stderrOnTerminal ? openpty(&errPipe[0], &errPipe[1], nullptr, nullptr, nullptr) : pipe(errPipe)) return {};
     pid_t pid = fork();
     if (pid == 0) {
         dup2(inPipe[0], 0);

@@ -18,6 +18,9 @@ struct RunOptions {
     std::string stdinText;
     // Called on a thread of its own with the process id while it runs.
     std::function<void(pid_t)> whileRunning;
+    // Standard error is a terminal (a pseudo-terminal the test reads);
+    // standard output stays a pipe.
+    bool stderrOnTerminal = false;
 };
 
 struct RunResult {

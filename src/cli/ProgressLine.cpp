@@ -1,0 +1,60 @@
+#include "cli/ProgressLine.h"
+
+#include <cstdio>
+
+#include "platform/Console.h"
+
+namespace tolvane {
+
+namespace {
+constexpr auto kRedrawEvery = std::chrono::milliseconds(250);
+
+// 0:07, 12:34, 1:02:03.
+std::string ClockText(int64_t seconds) {
+    char text[32];
+    if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                      static_cast<long long>(seconds % 60));
+    return text;
+}
+}  // namespace
+
+ProgressLine::ProgressLine(std::function<std::string(Clock::duration)> text) : text_(std::move(text)) {
+    const Clock::time_point start = Clock::now();
+    drawer_ = std::thread([this, start] {
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, kRedrawEvery, [this] { return ending_; }))
+            ConsoleShowStatus(text_(Clock::now() - start));
+    });
+}
+
+ProgressLine::~ProgressLine() {
+    {
+        std::lock_guard guard(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_all();
+    drawer_.join();
+    ConsoleClearStatus();
+}
+
+std::string GatheringText(const ProgressSnapshot& progress) {
+    return "Importing... " + std::to_string(progress.index) + " items looked at";
+}
+
+std::string ConversionText(const ProgressSnapshot& progress, int total, ProgressLine::Clock::duration elapsed) {
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    const double rate = seconds > 0 ? progress.finished / seconds : 0;
+    char speed[32];
+    std::snprintf(speed, sizeof speed, "%.1f", rate);
+    std::string text = std::to_string(progress.finished) + "/" + std::to_string(total) + " files, " +
+                       std::to_string(progress.failed) + " failed, " + speed + " files/s, " +
+                       ClockText(static_cast<int64_t>(seconds)) + " elapsed";
+    if (rate > 0) text += ", " + ClockText(static_cast<int64_t>((total - progress.finished) / rate)) + " left";
+    return text;
+}
+
+}  // namespace tolvane
