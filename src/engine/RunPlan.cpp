@@ -21,11 +21,15 @@ std::vector<PlannedFile> PlanConversion(const ConversionWork& work) {
     for (size_t i = 0; i < work.files.Size(); ++i) inputAt.emplace(entries.Of(work.files[i].path), i);
     std::unordered_map<std::string, std::string> outputOf;  // output entry -> the input writing it
 
+    const ShardChoice& shard = work.run.shard;
+    const int32_t firstNumber = job.counters.sequenceNumber;
     std::vector<PlannedFile> plan;
     for (size_t i = 0; i < work.files.Size(); ++i) {
+        if (!shard.Takes(i)) continue;
         const InputFile& entry = work.files[i];
         PlannedFile planned{entry.path, {}, false, {}};
         ConversionFile file = StartFile(job.choices, entry.path, entry.subfolder);
+        if (shard.On()) file.number = firstNumber + static_cast<int32_t>(i);
         if (readsPicture && !RenderImage(work.settings, job, file, work.watermark)) {
             planned.notes.push_back("cannot be converted");
             plan.push_back(std::move(planned));
@@ -39,6 +43,8 @@ std::vector<PlannedFile> PlanConversion(const ConversionWork& work) {
             planned.notes.push_back("not written: the name leads out of the output folder");
         } else if (input != inputAt.end() && input->second > i) {
             planned.notes.push_back("not written: would replace an input not yet converted");
+        } else if (input != inputAt.end() && !shard.Takes(input->second)) {
+            planned.notes.push_back("not written: would replace an input of another shard");
         } else {
             planned.skipped = LeavesExistingOutput(advanced.skipExisting, entry.path, planned.output);
             if (input != inputAt.end())

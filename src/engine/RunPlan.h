@@ -23,7 +23,7 @@ struct PlannedFile {
 };
 
 // The plan for `work`, as RunConversion would carry it out if every file
-// converted. Only a mask that reads the picture (%width%, %height%, %bpp%)
+// converted; for a shard of a run, its own files. Only a mask that reads the picture (%width%, %height%, %bpp%)
 // makes the files be rendered; nothing is written.
 std::vector<PlannedFile> PlanConversion(const ConversionWork& work);
 

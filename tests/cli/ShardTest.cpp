@@ -170,7 +170,7 @@ TEST(Shard, TasksTogetherWriteWhatOneRunWrites) {
 
 // With shards %n% is the place in the whole set plus one: a damaged file
 // keeps its number, unlike in a single run, and task 1 of 2 numbers the
-// second, fourth, ... file of the set.
+// second, fourth, ... file of the set, in a dry run too.
 TEST(Shard, NumbersFollowThePlaceInTheWholeSet) {
     TempDir dir;
     fs::create_directories(dir / "in");
@@ -181,6 +181,17 @@ TEST(Shard, NumbersFollowThePlaceInTheWholeSet) {
                                              "--filename-mask=%filename%-%n%.%ext%"};
     std::vector<std::string> second = common;
     second.push_back("--shard=1/2");
+    // A dry run lists the task's own files, numbered as the run numbers them.
+    std::vector<std::string> dry = second;
+    dry.push_back("--dry-run");
+    const RunResult plan = RunTolvane(dry);
+    EXPECT_EQ(plan.exitCode, 0) << plan.err;
+    const std::string in = dir.str() + "in/", out = dir.str() + "out/";
+    EXPECT_NE(plan.out.find(Lines({in + "b.png -> " + out + "b-00002.bmp", in + "d.png -> " + out + "d-00004.bmp"})),
+              std::string::npos)
+        << plan.out;
+    EXPECT_EQ(plan.out.find("a.png ->"), std::string::npos) << plan.out;
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
     const RunResult r = RunTolvane(second);
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("Files converted: 1 of 2\n"), std::string::npos) << r.out;

@@ -56,7 +56,7 @@ constexpr OptionNote kNotes[] = {
      "\"env/N\" takes K from the first variable set of SLURM_ARRAY_TASK_ID, JOB_COMPLETION_INDEX, "
      "PARALLEL_SEQ (less one) and TOLVANE_SHARD_INDEX. With shards, %n% is the file's position in the whole "
      "set plus 1, so names are the same whichever task converts a file (in a single run %n% counts the files "
-     "converted); %rnd% is refused. The summary counts the task's own files. An output never replaces an input "
+     "converted); %rnd% is refused. The summary and a --dry-run show the task's own files. An output never replaces an input "
      "of another task.",
      "a value that is not K/N or env/N with 0 <= K < N, a missing or bad index variable, %rnd% in the mask "
      "or the watermark, or an output folder inside the input folder when the output format is an input "
