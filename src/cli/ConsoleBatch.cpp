@@ -9,7 +9,6 @@
 #include <variant>
 
 #include "cli/ExitStatus.h"
-#include "cli/KeywordTables.h"
 #include "cli/OptionTable.h"
 #include "cli/ProgressLine.h"
 #include "engine/ConversionRun.h"
@@ -24,6 +23,7 @@
 #include "platform/StopSignals.h"
 #include "platform/Text.h"
 #include "settings/Placeholders.h"
+#include "settings/SettingValues.h"
 #include "settings/SettingsFile.h"
 #include "settings/TextLimits.h"
 
@@ -93,9 +93,9 @@ public:
         if (!TakeInput() || !TakeOutputFolder() || !TakeConversion()) return kExitUsage;
         if (!Account(InGroups(settings_.output), CheckAfter::Section)) return kExitUsage;
         if (!Account(InGroups(settings_.transform, settings_.adjustment), CheckAfter::Line)) return kExitUsage;
-        Debug("Frame: " + ValueToWord(kFrameType, settings_.frame.doFrame));
+        Debug("Frame: " + std::string(WordOfCode(kFrameKinds, settings_.frame.doFrame)));
         if (!Account(InGroups(settings_.frame), CheckAfter::Section)) return kExitUsage;
-        Debug("Watermark: " + ValueToWord(kWatermarkType, settings_.watermark.doWatermark));
+        Debug("Watermark: " + std::string(WordOfCode(kWatermarkKinds, settings_.watermark.doWatermark)));
         if (!Account(InGroups(settings_.watermark), CheckAfter::Section)) return kExitUsage;
         Account(InGroups(settings_.advanced), CheckAfter::Section);
         if (NameLeavesFolder(settings_.advanced.filenameMask)) {
@@ -282,8 +282,7 @@ private:
         switch (option.kind) {
             case OptionKind::Text: return *std::get<const std::string*>(option.field.In(settings_));
             case OptionKind::Keyword:
-                return ValueToWord(option.keywordTable, static_cast<int>(NumericValue(option.field, settings_)),
-                                   run_.conversion);
+                return std::string(WordOfCode(option.words, static_cast<int32_t>(NumericValue(option.field, settings_))));
             case OptionKind::Fraction: {
                 char text[64];
                 std::snprintf(text, sizeof text, "%.2f", NumericValue(option.field, settings_));
@@ -305,9 +304,9 @@ private:
                 // 0.01 read into a float passes; NaN never does.
                 if (option.kind == OptionKind::Fraction) {
                     const auto v = static_cast<float>(value);
-                    passes = v >= static_cast<float>(option.checkMin) && v <= static_cast<float>(option.checkMax);
+                    passes = v >= static_cast<float>(option.range.minimum) && v <= static_cast<float>(option.range.maximum);
                 } else {
-                    passes = value >= option.checkMin && value <= option.checkMax;
+                    passes = value >= option.range.minimum && value <= option.range.maximum;
                 }
                 break;
             case ValueCheck::WatermarkFont:
@@ -338,7 +337,7 @@ private:
         const auto spell = [&format](const DepthDemand& demand) {
             const bool compression = demand.setting == DepthDemand::Setting::Compression;
             return "--" + format + (compression ? "-compression=" : "-color-mode=") +
-                   ValueToWord(compression ? kCompression : kColourMode, demand.code, format);
+                   std::string(WordOfCode(compression ? CompressionValuesOf(format) : kColourModes, demand.code));
         };
         if (depths->empty()) return spell(demands.front()) + " does not go with " + spell(demands.back());
         const int32_t* bpp = settings_.output.BppField(format);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/KeywordTables.h"
+#include "settings/SettingValues.h"
 #include "settings/NumberText.h"
 
 namespace tolvane {
@@ -20,19 +20,27 @@ constexpr OptionSpec Run(std::string_view name, std::string_view shortName, Opti
     o.run = target;
     return o;
 }
-constexpr OptionSpec Valued(std::string_view name, OptionKind kind, SettingField field, int table = -1) {
+constexpr OptionSpec Valued(std::string_view name, OptionKind kind, SettingField field, ValueWords words = {}) {
     OptionSpec o;
     o.name = name;
     o.kind = kind;
     o.field = field;
-    o.keywordTable = table;
+    o.words = words;
     return o;
 }
 constexpr OptionSpec Whole(std::string_view name, SettingField field) { return Valued(name, OptionKind::WholeNumber, field); }
 constexpr OptionSpec Fraction(std::string_view name, SettingField field) { return Valued(name, OptionKind::Fraction, field); }
-constexpr OptionSpec Word(std::string_view name, SettingField field, int table) { return Valued(name, OptionKind::Keyword, field, table); }
+constexpr OptionSpec Word(std::string_view name, SettingField field, ValueWords words) { return Valued(name, OptionKind::Keyword, field, words); }
 constexpr OptionSpec Text(std::string_view name, SettingField field) { return Valued(name, OptionKind::Text, field); }
 constexpr OptionSpec Flag(std::string_view name, SettingField field) { return Valued(name, OptionKind::Flag, field); }
+
+template <typename Code>
+constexpr int8_t Coded(Code code) { return static_cast<int8_t>(code); }
+
+constexpr OptionSpec Compression(std::string_view name, SettingField field, ValueWords words, std::string_view format,
+                                 std::string_view label) {
+    return Word(name, field, words).AlsoReads(kAnyFormatCompressions).For(format).Label(label);
+}
 
 constexpr OptionSpec Bpp(std::string_view name, SettingField field, std::string_view format, std::string_view label,
                          std::string_view message) {
@@ -45,8 +53,8 @@ constexpr SettingField kResizing = S(transform, doImageResize);
 constexpr SettingField kCorrecting = S(adjustment, doImageColorCorrection);
 constexpr SettingField kFraming = S(frame, doFrame);
 constexpr SettingField kWatermarking = S(watermark, doWatermark);
-constexpr int8_t kTextWatermark = 1;
-constexpr int8_t kImageWatermark = 2;
+constexpr int8_t kTextWatermark = Coded(WatermarkKind::Text);
+constexpr int8_t kImageWatermark = Coded(WatermarkKind::Image);
 
 constexpr OptionSpec kOptions[] = {
     // The run and its paths.
@@ -66,25 +74,25 @@ constexpr OptionSpec kOptions[] = {
     Run("--SHARD", "", OptionKind::Text, RunTarget::Shard),
 
     // Input decoding.
-    Word("--DDS-LOAD-AS", S(input, ddsLoadAs), kDdsLoadMode),
-    Word("--GIF-FRAME-LOADING", S(input, gifFrameLoading), kFrameSelection),
-    Word("--ICO-FRAME-LOADING", S(input, icoFrameLoading), kFrameSelection),
-    Word("--PSD-COLOR-MODE", S(input, psdColorMode), kColourMode),
-    Word("--RAW-LOAD-AS", S(input, rawLoadAs), kRawLoadMode),
+    Word("--DDS-LOAD-AS", S(input, ddsLoadAs), kDdsLoadModes),
+    Word("--GIF-FRAME-LOADING", S(input, gifFrameLoading), kFrameSelections),
+    Word("--ICO-FRAME-LOADING", S(input, icoFrameLoading), kFrameSelections),
+    Word("--PSD-COLOR-MODE", S(input, psdColorMode), kColourModes),
+    Word("--RAW-LOAD-AS", S(input, rawLoadAs), kRawLoadModes),
     Whole("--RAW-HEADER-SIZE", S(input, rawHeaderSize)),
     Whole("--RAW-WIDTH", S(input, rawImageWidth)),
     Whole("--RAW-HEIGHT", S(input, rawImageHeight)),
-    Word("--RAW-TONE-MAPPING", S(input, rawToneMapping), kToneMapping),
-    Word("--TIFF-FRAME-LOADING", S(input, tiffFrameLoading), kFrameSelection),
+    Word("--RAW-TONE-MAPPING", S(input, rawToneMapping), kToneMappings),
+    Word("--TIFF-FRAME-LOADING", S(input, tiffFrameLoading), kFrameSelections),
 
     // Output formats.
     Bpp("--BMP-BPP", S(output, bmpBpp), "bmp", "BMP BPP", "Invalid bmp-bpp value"),
-    Word("--BMP-COMPRESSION", S(output, bmpCompression), kCompression).For("bmp").Label("BMP Compression")
+    Compression("--BMP-COMPRESSION", S(output, bmpCompression), kRleCompressions, "bmp", "BMP Compression")
         .Checked(ValueCheck::DepthDemands, ""),
-    Word("--BMP-COLOR-TABLE", S(output, bmpColorTable), kColourTable).For("bmp").Label("BMP Color Table"),
+    Word("--BMP-COLOR-TABLE", S(output, bmpColorTable), kColourTables).For("bmp").Label("BMP Color Table"),
     Bpp("--DDS-BPP", S(output, ddsBpp), "dds", "DDS BPP", "Invalid dds-bpp value"),
     Bpp("--EXR-BPP", S(output, exrBpp), "exr", "EXR BPP", "Invalid exr-bpp value"),
-    Word("--EXR-COMPRESSION", S(output, exrCompression), kCompression).For("exr").Label("EXR Compression"),
+    Compression("--EXR-COMPRESSION", S(output, exrCompression), kExrCompressions, "exr", "EXR Compression"),
     Bpp("--GIF-BPP", S(output, gifBpp), "gif", "GIF BPP", "Invalid gif-bpp value"),
     Bpp("--HDR-BPP", S(output, hdrBpp), "hdr", "HDR BPP", "Invalid hdr-bpp value"),
     Bpp("--ICO-BPP", S(output, icoBpp), "ico", "ICO BPP", "Invalid ico-bpp value"),
@@ -93,61 +101,61 @@ constexpr OptionSpec kOptions[] = {
     Bpp("--JP2-BPP", S(output, jp2Bpp), "jp2", "JP2 BPP", "Invalid jp2-bpp value"),
     Bpp("--JPG-BPP", S(output, jpgBpp), "jpg", "JPG BPP", "Invalid jpg-bpp value"),
     Whole("--JPG-QUALITY", S(output, jpgQuality)).For("jpg").Label("JPG Quality")
-        .Checked(ValueCheck::Range, "Invalid jpg-quality value", 1, 100),
-    Word("--JPG-CHROMA", S(output, jpgChroma), kChromaSubsampling).For("jpg").Label("JPG Chroma Subsampling"),
-    Word("--JPG-SAVE-AS", S(output, jpgSaveAs), kJpegSaveMode).For("jpg").Label("JPG Save As"),
+        .Checked(ValueCheck::Range, "Invalid jpg-quality value", kQualityRange),
+    Word("--JPG-CHROMA", S(output, jpgChroma), kChromaSubsamplings).For("jpg").Label("JPG Chroma Subsampling"),
+    Word("--JPG-SAVE-AS", S(output, jpgSaveAs), kJpegSaveModes).For("jpg").Label("JPG Save As"),
     Bpp("--JXR-BPP", S(output, jxrBpp), "jxr", "JXR BPP", "Invalid jxr-bpp value"),
     Bpp("--PBM-BPP", S(output, pbmBpp), "pbm", "PBM BPP", "Invalid pbm-bpp value"),
     Bpp("--PCX-BPP", S(output, pcxBpp), "pcx", "PCX BPP", "Invalid pcx-bpp value"),
     Bpp("--PFM-BPP", S(output, pfmBpp), "pfm", "PFM BPP", "Invalid pfm-bpp value"),
     Bpp("--PGM-BPP", S(output, pgmBpp), "pgm", "PGM BPP", "Invalid pgm-bpp value"),
     Bpp("--PNG-BPP", S(output, pngBpp), "png", "PNG BPP", "Invalid png-bpp value"),
-    Word("--PNG-COMPRESSION", S(output, pngCompression), kCompression).For("png").Label("PNG Compression"),
+    Compression("--PNG-COMPRESSION", S(output, pngCompression), kPngCompressions, "png", "PNG Compression"),
     Flag("--PNG-INTERLACED", S(output, pngInterlaced)).For("png").Label("PNG Interlaced"),
     Bpp("--PPM-BPP", S(output, ppmBpp), "ppm", "PPM BPP", "Invalid ppm-bpp value"),
     Bpp("--PSD-BPP", S(output, psdBpp), "psd", "PSD BPP", "Invalid psd-bpp value"),
     Bpp("--TGA-BPP", S(output, tgaBpp), "tga", "TGA BPP", "Invalid tga-bpp value"),
-    Word("--TGA-COMPRESSION", S(output, tgaCompression), kCompression).For("tga").Label("TGA Compression"),
+    Compression("--TGA-COMPRESSION", S(output, tgaCompression), kRleCompressions, "tga", "TGA Compression"),
     Bpp("--TIFF-BPP", S(output, tiffBpp), "tiff", "TIFF BPP", "Invalid tiff-bpp value"),
-    Word("--TIFF-COMPRESSION", S(output, tiffCompression), kCompression).For("tiff").Label("TIFF Compression")
+    Compression("--TIFF-COMPRESSION", S(output, tiffCompression), kTiffCompressions, "tiff", "TIFF Compression")
         .Checked(ValueCheck::DepthDemands, ""),
-    Word("--TIFF-COLOR-MODE", S(output, tiffColorMode), kColourMode).For("tiff").Label("TIFF Color Mode"),
+    Word("--TIFF-COLOR-MODE", S(output, tiffColorMode), kColourModes).For("tiff").Label("TIFF Color Mode"),
     Bpp("--WBMP-BPP", S(output, wbmpBpp), "wbmp", "WBMP BPP", "Invalid wbmp-bpp value"),
     Bpp("--WEBP-BPP", S(output, webpBpp), "webp", "WEBP BPP", "Invalid webp-bpp value"),
     Whole("--WEBP-QUALITY", S(output, webpQuality)).For("webp").Label("WEBP Quality")
-        .Checked(ValueCheck::Range, "Invalid webp-quality value", 1, 100),
+        .Checked(ValueCheck::Range, "Invalid webp-quality value", kQualityRange),
     Bpp("--XPM-BPP", S(output, xpmBpp), "xpm", "XPM BPP", "Invalid xpm-bpp value"),
 
     // Transform and adjustment. "Width" and "Height" are followed by the
     // word of their unit on the same debug line.
-    Word("--ROTATION-TYPE", S(transform, imageRotationType), kRotationType)
+    Word("--ROTATION-TYPE", S(transform, imageRotationType), kRotationTypes)
         .Label("Image Rotation Type").ShownWhen(kRotating),
     Whole("--ROTATION", S(transform, imageRotation)).Also(kRotating).Label("Image Rotation").ShownWhen(kRotating),
     Text("--ROTATION-BACK-COLOR", S(transform, imageRotationBackColor))
         .Label("Image Rotation Back Color").ShownWhen(kRotating),
     Whole("--WIDTH", S(transform, imageWidth)).Also(kResizing).Label("Width").ShownWhen(kResizing)
         .Checked(ValueCheck::NotZero, "Invalid width value"),
-    Word("--WIDTH-UNIT", S(transform, imageWidthUnit), kSizeUnit).SharesLine(),
+    Word("--WIDTH-UNIT", S(transform, imageWidthUnit), kSizeUnits).SharesLine(),
     Whole("--HEIGHT", S(transform, imageHeight)).Also(kResizing).Label("Height").ShownWhen(kResizing)
         .Checked(ValueCheck::NotZero, "Invalid height value"),
-    Word("--HEIGHT-UNIT", S(transform, imageHeightUnit), kSizeUnit).SharesLine(),
+    Word("--HEIGHT-UNIT", S(transform, imageHeightUnit), kSizeUnits).SharesLine(),
     Flag("--KEEP-ASPECT-RATIO", S(transform, keepAspectRatio)).Label("Keep Aspect Ratio").ShownWhen(kResizing),
-    Word("--RESIZE-TYPE", S(transform, imageResizeType), kResizeType).Label("Image Resize Type").ShownWhen(kResizing),
-    Word("--RESIZE-ALGORITHM", S(transform, imageResizeAlgorithm), kResizeAlgorithm)
+    Word("--RESIZE-TYPE", S(transform, imageResizeType), kResizeTypes).Label("Image Resize Type").ShownWhen(kResizing),
+    Word("--RESIZE-ALGORITHM", S(transform, imageResizeAlgorithm), kResizeFilters)
         .Label("Image Resize Algorithm").ShownWhen(kResizing),
     Flag("--FLIP-HORIZONTAL", S(transform, doImageFlipHorizontal)).Label("Flip Horizontal"),
     Flag("--FLIP-VERTICAL", S(transform, doImageFlipVertical)).Label("Flip Vertical"),
     Whole("--BRIGHTNESS", S(adjustment, imageBrightness)).Also(kCorrecting).Label("Brightness").ShownWhen(kCorrecting)
-        .Checked(ValueCheck::Range, "Invalid brightness value", -100, 100),
+        .Checked(ValueCheck::Range, "Invalid brightness value", kBrightnessRange),
     Whole("--CONTRAST", S(adjustment, imageContrast)).Also(kCorrecting).Label("Contrast").ShownWhen(kCorrecting)
-        .Checked(ValueCheck::Range, "Invalid contrast value", -100, 100),
+        .Checked(ValueCheck::Range, "Invalid contrast value", kContrastRange),
     Fraction("--GAMMA", S(adjustment, imageGamma)).Also(kCorrecting).Label("Gamma").ShownWhen(kCorrecting)
-        .Checked(ValueCheck::Range, "Invalid gamma value", 0.01, 9.99),
+        .Checked(ValueCheck::Range, "Invalid gamma value", kGammaRange),
     Flag("--INVERT", S(adjustment, imageInvert)).Also(kCorrecting).Label("Invert").ShownWhen(kCorrecting),
     Flag("--GREYSCALE", S(adjustment, doImageGreyscale)).Label("Greyscale"),
     Whole("--THRESHOLD", S(adjustment, imageThreshold)).Also(S(adjustment, doImageThreshold))
         .Label("Image Threshold").ShownWhen(S(adjustment, doImageThreshold)),
-    Word("--DITHER", S(adjustment, imageDitherAlgorithm), kDitherAlgorithm).Also(S(adjustment, doImageDither))
+    Word("--DITHER", S(adjustment, imageDitherAlgorithm), kDitherAlgorithms).Also(S(adjustment, doImageDither))
         .Label("Image Dithering Algorithm").ShownWhen(S(adjustment, doImageDither)),
 
     // Frame.
@@ -171,13 +179,13 @@ constexpr OptionSpec kOptions[] = {
     Whole("--WM-FONT-LEADING", S(watermark, fontLeading))
         .Label("Watermark font leading").ShownWhen(kWatermarking, kTextWatermark),
     Text("--WM-FONT-COLOR", S(watermark, fontColor)).Label("Watermark font color").ShownWhen(kWatermarking, kTextWatermark),
-    Word("--WM-FONT-STYLE", S(watermark, fontStyle), kFontStyle)
+    Word("--WM-FONT-STYLE", S(watermark, fontStyle), kFontStyles)
         .Label("Watermark font style").ShownWhen(kWatermarking, kTextWatermark),
-    Word("--WM-FONT-EFFECT", S(watermark, fontEffect), kFontEffect)
+    Word("--WM-FONT-EFFECT", S(watermark, fontEffect), kFontEffects)
         .Label("Watermark font effect").ShownWhen(kWatermarking, kTextWatermark),
     Flag("--WM-TEXT-ANTIALIASING", S(watermark, textAntialiasing))
         .Label("Watermark text antialiasing").ShownWhen(kWatermarking, kTextWatermark),
-    Word("--WM-TEXT-ALIGNMENT", S(watermark, textAlignment), kTextAlignment)
+    Word("--WM-TEXT-ALIGNMENT", S(watermark, textAlignment), kTextAlignments)
         .Label("Watermark text alignment").ShownWhen(kWatermarking, kTextWatermark),
     Whole("--WM-TEXT-PADDING", S(watermark, textPadding))
         .Label("Watermark text padding").ShownWhen(kWatermarking, kTextWatermark),
@@ -187,16 +195,16 @@ constexpr OptionSpec kOptions[] = {
         .Label("Watermark background color").ShownWhen(kWatermarking, kTextWatermark),
     Whole("--WM-BACK-OPACITY", S(watermark, backOpacity))
         .Label("Watermark background opacity").ShownWhen(kWatermarking, kTextWatermark),
-    Word("--WM-TEXT-BOUNDARY", S(watermark, textBoundary), kBoundary)
+    Word("--WM-TEXT-BOUNDARY", S(watermark, textBoundary), kBoundaries)
         .Label("Watermark boundary").ShownWhen(kWatermarking, kTextWatermark),
-    Word("--WM-TEXT-POSITION", S(watermark, textPosition), kPosition)
+    Word("--WM-TEXT-POSITION", S(watermark, textPosition), kPositions)
         .Label("Watermark position").ShownWhen(kWatermarking, kTextWatermark),
     Whole("--WM-TEXT-X-OFFSET", S(watermark, textXOffset))
         .Label("Watermark offset (x/y)").ShownWhen(kWatermarking, kTextWatermark),
     Whole("--WM-TEXT-Y-OFFSET", S(watermark, textYOffset)).SharesLine(),
     Whole("--WM-TEXT-ROTATION", S(watermark, textRotation))
         .Label("Watermark rotation").ShownWhen(kWatermarking, kTextWatermark),
-    Word("--WM-TEXT-SIZE", S(watermark, textSize), kWatermarkSize)
+    Word("--WM-TEXT-SIZE", S(watermark, textSize), kWatermarkSizes)
         .Label("Watermark size/mode").ShownWhen(kWatermarking, kTextWatermark),
 
     // Picture watermark.
@@ -207,28 +215,28 @@ constexpr OptionSpec kOptions[] = {
         .Label("Watermark greyscale").ShownWhen(kWatermarking, kImageWatermark),
     Whole("--WM-IMAGE-OPACITY", S(watermark, imageOpacity))
         .Label("Watermark opacity").ShownWhen(kWatermarking, kImageWatermark),
-    Word("--WM-IMAGE-BOUNDARY", S(watermark, imageBoundary), kBoundary)
+    Word("--WM-IMAGE-BOUNDARY", S(watermark, imageBoundary), kBoundaries)
         .Label("Watermark boundary").ShownWhen(kWatermarking, kImageWatermark),
-    Word("--WM-IMAGE-POSITION", S(watermark, imagePosition), kPosition)
+    Word("--WM-IMAGE-POSITION", S(watermark, imagePosition), kPositions)
         .Label("Watermark position").ShownWhen(kWatermarking, kImageWatermark),
     Whole("--WM-IMAGE-X-OFFSET", S(watermark, imageXOffset))
         .Label("Watermark offset (x/y)").ShownWhen(kWatermarking, kImageWatermark),
     Whole("--WM-IMAGE-Y-OFFSET", S(watermark, imageYOffset)).SharesLine(),
     Whole("--WM-IMAGE-ROTATION", S(watermark, imageRotation))
         .Label("Watermark rotation").ShownWhen(kWatermarking, kImageWatermark),
-    Word("--WM-IMAGE-SIZE", S(watermark, imageSize), kWatermarkSize)
+    Word("--WM-IMAGE-SIZE", S(watermark, imageSize), kWatermarkSizes)
         .Label("Watermark size/mode").ShownWhen(kWatermarking, kImageWatermark),
 
     // Output naming.
     Text("--FILENAME-MASK", S(advanced, filenameMask)).Dequoted().Label("Filename Mask"),
-    Word("--FILE-TIMESTAMP", S(advanced, fileTimestamp), kFileTimestamp).Label("File Timestamp"),
+    Word("--FILE-TIMESTAMP", S(advanced, fileTimestamp), kFileTimestamps).Label("File Timestamp"),
     Whole("--FILE-TIMESTAMP-CUSTOM", S(advanced, customTimestamp))
-        .Label("Custom Timestamp").ShownWhen(S(advanced, fileTimestamp), 2),
+        .Label("Custom Timestamp").ShownWhen(S(advanced, fileTimestamp), Coded(FileTimestamp::Custom)),
     Flag("--NO-SUBFOLDERS", S(advanced, keepSubfolders)).Sets(0).Label("Keep Subfolders"),
-    Word("--SKIP-EXISTING", S(advanced, skipExisting), kSkipExisting),
+    Word("--SKIP-EXISTING", S(advanced, skipExisting), kSkipExistingModes),
 
     // Metadata and colour.
-    Word("--METADATA", S(output, metadata), kMetadataMode),
+    Word("--METADATA", S(output, metadata), kMetadataModes),
     Flag("--TO-SRGB", S(output, convertToSrgb)),
 };
 #undef S
@@ -285,7 +293,8 @@ bool ApplyOptionValue(const OptionSpec& option, std::string_view value, Conversi
         break;
     }
     case OptionKind::Keyword: {
-        const std::optional<int> code = FindWord(option.keywordTable, TrimBlanks(value));
+        std::optional<int32_t> code = CodeOfWord(option.words, TrimBlanks(value));
+        if (!code) code = CodeOfWord(option.alsoReads, TrimBlanks(value));
         if (!code) return false;
         option.field.SetNumber(settings, *code);
         break;

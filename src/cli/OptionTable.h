@@ -10,6 +10,7 @@
 
 #include "settings/ConversionSettings.h"
 #include "settings/SettingField.h"
+#include "settings/SettingValues.h"
 
 namespace tolvane {
 
@@ -32,7 +33,7 @@ enum class RunTarget : uint8_t { None, Input, Output, Conversion, Debug, Quiet, 
 enum class ValueCheck : uint8_t {
     None,
     Bpp,             // 0 or a depth the option's format allows
-    Range,           // checkMin..checkMax
+    Range,           // within `range`
     NotZero,
     WatermarkFont,   // the font must load
     WatermarkImage,  // the file must exist and not be empty
@@ -48,7 +49,8 @@ struct OptionSpec {
     int8_t flagValue = 1;        // what a flag stores
     SettingField alsoSets;       // a switch the option turns on as well
     int8_t alsoValue = 1;
-    int keywordTable = -1;
+    ValueWords words;      // a keyword option's words, the ones it prints
+    ValueWords alsoReads;  // words it accepts beyond its own
     std::string_view profileName;  // the profile key when it differs from `name`
     bool profileDequotes = false;  // a profile value loses enclosing double quotes
     std::string_view format;       // the output format the option belongs to
@@ -61,8 +63,7 @@ struct OptionSpec {
     SettingField shownWhen;
     int8_t shownValue = 1;
     ValueCheck check = ValueCheck::None;
-    double checkMin = 0;
-    double checkMax = 0;
+    ValueRange range{};  // a Range check's bounds
     std::string_view checkMessage;  // printed after "Error: "
 
     bool IsValued() const { return kind >= OptionKind::WholeNumber && kind <= OptionKind::Text; }
@@ -73,6 +74,7 @@ struct OptionSpec {
     // Builders for the table.
     constexpr OptionSpec Short(std::string_view n) const { auto o = *this; o.shortName = n; return o; }
     constexpr OptionSpec Also(SettingField f, int8_t v = 1) const { auto o = *this; o.alsoSets = f; o.alsoValue = v; return o; }
+    constexpr OptionSpec AlsoReads(ValueWords w) const { auto o = *this; o.alsoReads = w; return o; }
     constexpr OptionSpec Sets(int8_t v) const { auto o = *this; o.flagValue = v; return o; }
     constexpr OptionSpec InProfileAs(std::string_view n) const { auto o = *this; o.profileName = n; return o; }
     constexpr OptionSpec Dequoted() const { auto o = *this; o.profileDequotes = true; return o; }
@@ -80,8 +82,8 @@ struct OptionSpec {
     constexpr OptionSpec Label(std::string_view l) const { auto o = *this; o.debugLabel = l; return o; }
     constexpr OptionSpec SharesLine() const { auto o = *this; o.sharesLine = true; return o; }
     constexpr OptionSpec ShownWhen(SettingField f, int8_t v = 1) const { auto o = *this; o.shownWhen = f; o.shownValue = v; return o; }
-    constexpr OptionSpec Checked(ValueCheck c, std::string_view message, double lo = 0, double hi = 0) const {
-        auto o = *this; o.check = c; o.checkMessage = message; o.checkMin = lo; o.checkMax = hi; return o;
+    constexpr OptionSpec Checked(ValueCheck c, std::string_view message, ValueRange r = {}) const {
+        auto o = *this; o.check = c; o.checkMessage = message; o.range = r; return o;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "engine/ColourAdjustments.h"
 
 #include "engine/TrueColour.h"
+#include "settings/SettingValues.h"
 
 #include <iterator>
 
@@ -8,15 +9,18 @@ namespace tolvane {
 
 namespace {
 
-// Indexed by the dither algorithm setting; anything else diffuses errors
-// the Floyd-Steinberg way.
-constexpr FREE_IMAGE_DITHER kDitherAlgorithms[] = {
-    FID_FS, FID_BAYER4x4, FID_BAYER8x8, FID_BAYER16x16, FID_CLUSTER6x6, FID_CLUSTER8x8, FID_CLUSTER16x16,
-};
-
-FREE_IMAGE_DITHER DitherAlgorithm(int setting) {
-    if (setting < 0 || setting >= static_cast<int>(std::size(kDitherAlgorithms))) return FID_FS;
-    return kDitherAlgorithms[setting];
+// Anything but a known code diffuses errors the Floyd-Steinberg way.
+FREE_IMAGE_DITHER LibraryDither(int setting) {
+    switch (CodeIn<DitherAlgorithm>(kDitherAlgorithms, setting).value_or(DitherAlgorithm::FloydSteinberg)) {
+    case DitherAlgorithm::FloydSteinberg: return FID_FS;
+    case DitherAlgorithm::Bayer4: return FID_BAYER4x4;
+    case DitherAlgorithm::Bayer8: return FID_BAYER8x8;
+    case DitherAlgorithm::Bayer16: return FID_BAYER16x16;
+    case DitherAlgorithm::Cluster6: return FID_CLUSTER6x6;
+    case DitherAlgorithm::Cluster8: return FID_CLUSTER8x8;
+    case DitherAlgorithm::Cluster16: return FID_CLUSTER16x16;
+    }
+    return FID_FS;
 }
 
 // FreeImage adjusts only standard 8, 24 and 32-bit images and quietly does
@@ -61,7 +65,7 @@ Bitmap ApplyThreshold(Bitmap bitmap, const AdjustmentSettings& settings) {
 
 Bitmap ApplyDither(Bitmap bitmap, const AdjustmentSettings& settings) {
     if (!bitmap || !settings.doImageDither) return bitmap;
-    const FREE_IMAGE_DITHER algorithm = DitherAlgorithm(settings.imageDitherAlgorithm);
+    const FREE_IMAGE_DITHER algorithm = LibraryDither(settings.imageDitherAlgorithm);
     return Replace(WidenForBlackAndWhite(std::move(bitmap)),
                    [algorithm](FIBITMAP* b) { return FreeImage_Dither(b, algorithm); });
 }

@@ -85,10 +85,10 @@ public:
           window_(workers == 1 ? 1 : std::max<size_t>(kMinCommitWindow, 8 * static_cast<size_t>(workers))),
           debug_(work.run.consoleMode && work.run.runMode == "DEBUG"),
           namedEarly_(!ReadsCounters(work, work.settings.advanced.filenameMask)),
-          skipMode_(work.settings.advanced.skipExisting),
+          skipMode_(CodeIn<SkipExisting>(kSkipExistingModes, work.settings.advanced.skipExisting).value_or(SkipExisting::Never)),
           // Otherwise the skip is decided when the file is named, after it
           // was rendered.
-          skipBeforeRendering_(skipMode_ != kSkipNever && NamedBeforeRendering(work)),
+          skipBeforeRendering_(skipMode_ != SkipExisting::Never && NamedBeforeRendering(work)),
           shard_(work.run.shard),
           firstNumber_(work.job.counters.sequenceNumber),
           slots_(shard_.FilesOf(work.files.Size())) {
@@ -287,7 +287,7 @@ private:
     const size_t window_;
     const bool debug_;
     const bool namedEarly_;  // a worker may name its file: the mask reads no counter
-    const int skipMode_;
+    const SkipExisting skipMode_;
     const bool skipBeforeRendering_;
     const ShardChoice shard_;
     const int32_t firstNumber_;  // %n% of the set's first file when numbered by place

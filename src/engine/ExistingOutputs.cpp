@@ -10,11 +10,11 @@ bool Newer(const timespec& a, const timespec& b) {
 }
 }  // namespace
 
-bool LeavesExistingOutput(int mode, const std::string& input, const std::string& output) {
-    if (mode != kSkipAlways && mode != kSkipUnlessNewer) return false;
+bool LeavesExistingOutput(SkipExisting mode, const std::string& input, const std::string& output) {
+    if (mode == SkipExisting::Never) return false;
     struct stat out{};
     if (::stat(output.c_str(), &out) != 0 || !S_ISREG(out.st_mode)) return false;
-    if (mode == kSkipAlways) return true;
+    if (mode == SkipExisting::Always) return true;
     struct stat in{};
     return ::stat(input.c_str(), &in) == 0 && !Newer(in.st_mtim, out.st_mtim);
 }

@@ -4,13 +4,12 @@
 
 #include <string>
 
-namespace tolvane {
+#include "settings/SettingValues.h"
 
-// The codes of `Skip Existing`.
-enum SkipExisting : int { kSkipNever = 0, kSkipAlways = 1, kSkipUnlessNewer = 2 };
+namespace tolvane {
 
 // Whether the file `input` is left alone under `mode`: never; whenever
 // `output` exists; or when it exists and `input` was not changed after it.
-bool LeavesExistingOutput(int mode, const std::string& input, const std::string& output);
+bool LeavesExistingOutput(SkipExisting mode, const std::string& input, const std::string& output);
 
 }  // namespace tolvane

@@ -2,34 +2,37 @@
 
 #include "engine/Colour.h"
 #include "engine/TrueColour.h"
+#include "settings/SettingValues.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 
 namespace tolvane {
 
 namespace {
 
-// Indexed by the resize algorithm setting; anything else resamples bicubic.
-constexpr FREE_IMAGE_FILTER kResizeFilters[] = {
-    FILTER_BOX, FILTER_BILINEAR, FILTER_BSPLINE, FILTER_BICUBIC, FILTER_CATMULLROM, FILTER_LANCZOS3,
-};
-
-FREE_IMAGE_FILTER ResizeFilter(int setting) {
-    if (setting < 0 || setting >= static_cast<int>(std::size(kResizeFilters))) return FILTER_BICUBIC;
-    return kResizeFilters[setting];
+// Anything but a known code resamples bicubic.
+FREE_IMAGE_FILTER LibraryFilter(int setting) {
+    switch (CodeIn<ResizeFilter>(kResizeFilters, setting).value_or(ResizeFilter::Bicubic)) {
+    case ResizeFilter::Box: return FILTER_BOX;
+    case ResizeFilter::Bilinear: return FILTER_BILINEAR;
+    case ResizeFilter::Bspline: return FILTER_BSPLINE;
+    case ResizeFilter::Bicubic: return FILTER_BICUBIC;
+    case ResizeFilter::CatmullRom: return FILTER_CATMULLROM;
+    case ResizeFilter::Lanczos: return FILTER_LANCZOS3;
+    }
+    return FILTER_BICUBIC;
 }
-
-constexpr int kPixels = 0;
-constexpr int kPercent = 1;
 
 // The target length of one side; 0 or less means "do not resize".
 int TargetSide(int value, int unit, int current) {
-    if (unit == kPixels) return value;
-    if (unit != kPercent) return 0;
+    const std::optional<SizeUnit> known = CodeIn<SizeUnit>(kSizeUnits, unit);
+    if (!known) return 0;
+    if (*known == SizeUnit::Pixels) return value;
     // value percent of the current side, halves going to the even neighbour;
     // done in integers so that a true half is never mistaken for a near one.
     const int64_t scaled = static_cast<int64_t>(value) * current;
@@ -79,8 +82,10 @@ Bitmap ApplyRotation(Bitmap bitmap, const TransformSettings& settings) {
     const unsigned bpp = FreeImage_GetBPP(bitmap.get());
     if (bpp <= 16 || bpp > 32) bitmap = ToTrueColour(std::move(bitmap));
 
-    switch (settings.imageRotationType) {
-        case 0: {
+    const std::optional<RotationType> type = CodeIn<RotationType>(kRotationTypes, settings.imageRotationType);
+    if (!type) return bitmap;
+    switch (*type) {
+        case RotationType::Simple: {
             const uint32_t colour = HexToColour(settings.imageRotationBackColor, 0);
             RGBQUAD back{};
             back.rgbRed = RedOf(colour);
@@ -88,13 +93,12 @@ Bitmap ApplyRotation(Bitmap bitmap, const TransformSettings& settings) {
             back.rgbBlue = BlueOf(colour);
             return Replace(std::move(bitmap), [&](FIBITMAP* b) { return FreeImage_Rotate(b, angle, &back); });
         }
-        case 1:
+        case RotationType::Advanced:
             return Replace(std::move(bitmap), [&](FIBITMAP* b) {
                 return FreeImage_RotateEx(b, angle, 0.0, 0.0, centreX, centreY, FALSE);
             });
-        default:
-            return bitmap;
     }
+    return bitmap;
 }
 
 Bitmap ApplyResize(Bitmap bitmap, const TransformSettings& settings, int width, int height) {
@@ -105,7 +109,7 @@ Bitmap ApplyResize(Bitmap bitmap, const TransformSettings& settings, int width, 
     if (targetWidth <= 0 || targetHeight <= 0) return bitmap;
     if (targetWidth == width && targetHeight == height) return bitmap;
     // Large images only: an image smaller than the target both ways stays.
-    if (settings.imageResizeType == 1 && width < targetWidth && height < targetHeight) return bitmap;
+    if (settings.imageResizeType == static_cast<int>(ResizeType::LargeImages) && width < targetWidth && height < targetHeight) return bitmap;
 
     int newWidth = targetWidth;
     int newHeight = targetHeight;
@@ -116,7 +120,7 @@ Bitmap ApplyResize(Bitmap bitmap, const TransformSettings& settings, int width, 
             newWidth = FollowingSide(targetHeight, static_cast<float>(height) / static_cast<float>(width));
         }
     }
-    const FREE_IMAGE_FILTER filter = ResizeFilter(settings.imageResizeAlgorithm);
+    const FREE_IMAGE_FILTER filter = LibraryFilter(settings.imageResizeAlgorithm);
     return Replace(std::move(bitmap),
                    [&](FIBITMAP* b) { return FreeImage_Rescale(b, newWidth, newHeight, filter); });
 }

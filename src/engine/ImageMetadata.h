@@ -13,15 +13,10 @@
 #include <FreeImage.h>
 
 #include "settings/ConversionSettings.h"
+#include "settings/SettingValues.h"
 
 namespace tolvane {
 
-// Which of the items an output keeps; the values are the setting's codes.
-enum class MetadataMode : int32_t {
-    All = 0,
-    ProfileAndDensity = 1,
-    None = 2,
-};
 
 struct MetadataText {
     std::string keyword;  // one of the registered keywords: "Title", "Author", ...

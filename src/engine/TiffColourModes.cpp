@@ -15,16 +15,19 @@ namespace {
 
 // The TIFF compression of each code of the compression setting; 0 for the
 // codes a colour mode cannot take (the run refuses those beforehand).
-uint16_t TiffCompression(int32_t setting) {
-    switch (setting) {
-    case 0: return COMPRESSION_NONE;
-    case 3: return COMPRESSION_PACKBITS;
-    case 4: return COMPRESSION_DEFLATE;
-    case 5: return COMPRESSION_ADOBE_DEFLATE;
-    case 6: return COMPRESSION_LZW;
-    case 7: return COMPRESSION_JPEG;
-    default: return 0;
+uint16_t LibTiffCompression(int32_t setting) {
+    switch (static_cast<TiffCompression>(setting)) {
+    case TiffCompression::None: return COMPRESSION_NONE;
+    case TiffCompression::PackBits: return COMPRESSION_PACKBITS;
+    case TiffCompression::Deflate: return COMPRESSION_DEFLATE;
+    case TiffCompression::AdobeDeflate: return COMPRESSION_ADOBE_DEFLATE;
+    case TiffCompression::Lzw: return COMPRESSION_LZW;
+    case TiffCompression::Jpeg: return COMPRESSION_JPEG;
+    case TiffCompression::CcittFax3:
+    case TiffCompression::CcittFax4:
+    case TiffCompression::LogLuv: return 0;
     }
+    return 0;
 }
 
 struct ProfileClose {
@@ -183,7 +186,7 @@ struct TiffClose {
 bool WriteTiffInColourMode(FIBITMAP* bitmap, int32_t colourMode, int32_t compressionSetting, FILE* stream) {
     const bool cmyk = colourMode == 1;
     const unsigned bpp = cmyk ? 32 : 24;
-    const uint16_t compression = TiffCompression(compressionSetting);
+    const uint16_t compression = LibTiffCompression(compressionSetting);
     if (!bitmap || !stream || (colourMode != 1 && colourMode != 2) || compression == 0 ||
         FreeImage_GetImageType(bitmap) != FIT_BITMAP || FreeImage_GetBPP(bitmap) != bpp)
         return false;

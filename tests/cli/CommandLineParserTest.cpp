@@ -3,6 +3,8 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <type_traits>
+#include <variant>
 
 #include "cli/CommandLineParser.h"
 #include "cli/OptionTable.h"
@@ -173,7 +175,7 @@ TEST(OptionTable, NamesAreUniqueUpperCaseAndMatchTheirSettings) {
         EXPECT_EQ((option.IsValued() || option.kind == OptionKind::Flag) && option.run == RunTarget::None,
                   static_cast<bool>(option.field))
             << option.name;
-        EXPECT_EQ(option.kind == OptionKind::Keyword, option.keywordTable >= 0) << option.name;
+        EXPECT_EQ(option.kind == OptionKind::Keyword, !option.words.empty()) << option.name;
         if (option.name.ends_with("-BPP")) EXPECT_EQ(option.check, ValueCheck::Bpp) << option.name;
     }
     EXPECT_EQ(names.size(), 124u);
@@ -182,4 +184,29 @@ TEST(OptionTable, NamesAreUniqueUpperCaseAndMatchTheirSettings) {
     for (const char* notAKey : {"--INPUT", "-I", "--QUIET", "--PROFILE", "--DEBUG", "--PAUSE", "--OUTPUT", "--CONVERSION",
                                 "--THREADS", "--SHARD", "--DRY-RUN"})
         EXPECT_EQ(FindProfileKey(notAKey), nullptr) << notAKey;
+}
+
+// Every word of every keyword option is read as its code, in any letter
+// case, and printed back as the same word; the frame and watermark kinds
+// are switched on by their options, never typed.
+TEST(OptionTable, EveryKeywordRoundTripsWordToCodeToWord) {
+    for (const OptionSpec& option : OptionTable()) {
+        if (option.kind != OptionKind::Keyword) continue;
+        EXPECT_NE(option.words.data(), std::data(kFrameKinds)) << option.name;
+        EXPECT_NE(option.words.data(), std::data(kWatermarkKinds)) << option.name;
+        for (const ValueWord& row : option.words) {
+            SCOPED_TRACE(std::string(option.name) + "=" + std::string(row.word));
+            ASSERT_FALSE(row.word.empty());
+            ConversionSettings settings;
+            settings.SetDefaults(DefaultsVariant::Console);
+            ASSERT_TRUE(ApplyOptionValue(option, LowerAscii(row.word), settings));
+            const FieldPointer stored = option.field.In(settings);
+            const int32_t code = std::visit([](const auto* p) -> int32_t {
+                if constexpr (std::is_arithmetic_v<std::remove_cvref_t<decltype(*p)>>) return static_cast<int32_t>(*p);
+                else return -1;
+            }, stored);
+            EXPECT_EQ(code, row.code);
+            EXPECT_EQ(WordOfCode(option.words, code), row.word);
+        }
+    }
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/KeywordTables.h"
+#include "settings/SettingValues.h"
 #include "cli/OptionTable.h"
 #include "engine/OutputNaming.h"
 #include "formats/FormatCatalogue.h"
@@ -84,9 +84,8 @@ TEST_F(ManPageTest, EveryOptionHasAnEntryWithItsWordsChecksAndDebugLabel) {
         if (!option.shortName.empty()) EXPECT_NE(entry.find("\\fB" + RoffOptionName(option.shortName) + "\\fR"), std::string::npos);
         if (option.kind == OptionKind::Keyword) {
             int words = 0;
-            for (int code = 0; code < 64; ++code) {
-                const std::string word = ValueToWord(option.keywordTable, code, option.format);
-                if (word.empty()) continue;
+            for (const ValueWord& row : option.words) {
+                const std::string word(row.word);
                 ++words;
                 EXPECT_NE(entry.find(RoffEscape(word)), std::string::npos) << "keyword " << word;
             }

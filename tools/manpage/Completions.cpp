@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cli/KeywordTables.h"
+#include "settings/SettingValues.h"
 #include "cli/OptionTable.h"
 #include "formats/FormatCatalogue.h"
 #include "manpage/OptionNotes.h"
@@ -53,9 +53,7 @@ CompletedOption Complete(const OptionSpec& option) {
         out.value = ValueKind::File;
     } else if (option.kind == OptionKind::Keyword) {
         out.value = ValueKind::Words;
-        for (int code = 0; code < 64; ++code)
-            if (std::string word = ValueToWord(option.keywordTable, code, option.format); !word.empty())
-                out.words.push_back(Lower(word));
+        for (const ValueWord& row : option.words) out.words.push_back(Lower(row.word));
     } else if (option.check == ValueCheck::Bpp) {
         out.value = ValueKind::Words;
         out.words.push_back("0");

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/KeywordTables.h"
+#include "settings/SettingValues.h"
 #include "cli/OptionTable.h"
 #include "engine/OutputNaming.h"
 #include "formats/FormatCatalogue.h"
@@ -100,10 +100,7 @@ std::string Join(const std::vector<std::string>& parts, std::string_view separat
 // of the option's own format.
 std::vector<std::string> KeywordWords(const OptionSpec& option) {
     std::vector<std::string> words;
-    for (int code = 0; code < 64; ++code) {
-        std::string word = ValueToWord(option.keywordTable, code, option.format);
-        if (!word.empty()) words.push_back(word);
-    }
+    for (const ValueWord& row : option.words) words.emplace_back(row.word);
     return words;
 }
 
@@ -204,7 +201,7 @@ std::string DefaultText(const OptionSpec& option, const OptionNote* note, const 
             } else {
                 const int number = static_cast<int>(*value);
                 if (option.kind == OptionKind::Flag) return number == option.flagValue ? "on" : "off";
-                if (option.kind == OptionKind::Keyword) return ValueToWord(option.keywordTable, number, option.format);
+                if (option.kind == OptionKind::Keyword) return std::string(WordOfCode(option.words, number));
                 return std::to_string(number);
             }
         },
@@ -235,7 +232,7 @@ std::string CheckText(const OptionSpec& option) {
     case ValueCheck::Bpp:
         return "must be " + BppChoices(option.format) + ", else " + error;
     case ValueCheck::Range:
-        return "must lie from " + NumberText(option.checkMin) + " to " + NumberText(option.checkMax) + ", else " + error;
+        return "must lie from " + NumberText(option.range.minimum) + " to " + NumberText(option.range.maximum) + ", else " + error;
     case ValueCheck::NotZero: return "must not be 0, else " + error;
     case ValueCheck::WatermarkFont:
         return "the font named by --wm-font, --wm-font-size, --wm-font-style and --wm-font-effect must load, else " +

@@ -1,6 +1,11 @@
 #include "ui/preferences/PreferencePages.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "formats/FormatCatalogue.h"
+#include "settings/SettingValues.h"
 
 // GCC 12 counts members left to their defaults in designated initializers
 // as missing; the tables rely on those defaults.
@@ -13,51 +18,46 @@ namespace {
 using Keys = const std::string_view[];
 #define S TOLVANE_SETTING
 
-constexpr Keys kUpdateRanges = {"Every day", "Every week", "Every month", "Every 3 months", "Every 6 months", "Never"};
-constexpr Keys kIconSizes = {"Small", "Medium", "Large", "Extra Large", "Huge"};
-constexpr Keys kRotationTypes = {"Simple Rotation", "Advanced Rotation"};
-constexpr Keys kSizeUnits = {"Pixels", "Percent"};
 constexpr Keys kPixels = {"Pixels"};
 constexpr Keys kPoints = {"Points"};
-constexpr Keys kResizeTypes = {"All Images", "Large Images"};
-constexpr Keys kResizeAlgorithms = {"Box", "Bilinear", "Bspline", "Bicubic", "Catmullrom", "Lanczos"};
-constexpr Keys kDitherAlgorithms = {"FS", "Bayer4", "Bayer8", "Bayer16", "Cluster6", "Cluster8", "Cluster16"};
-constexpr Keys kFrameTypes = {"None", "Frame Solid"};
-constexpr Keys kWatermarkTypes = {"None", "Watermark Text", "Watermark Image"};
-constexpr Keys kFontStyles = {"Regular", "Bold", "Italic", "Bold Italic"};
-constexpr Keys kFontEffects = {"None", "Underline", "Strikeout"};
-constexpr Keys kAlignments = {"Align Left", "Align Center", "Align Right"};
-constexpr Keys kBoundaries = {"Bound Image", "Bound Frame"};
-constexpr Keys kPositions = {"Top-Left",    "Top-Center",    "Top-Right",   "Middle-Left", "Middle-Center",
-                             "Middle-Right", "Bottom-Left", "Bottom-Center", "Bottom-Right"};
-constexpr Keys kSizes = {"Fixed"};
-constexpr Keys kTimestamps = {"Current", "Original", "Custom"};
-constexpr Keys kFolderHistory = {"Clean On Exit", "Keep Folders"};
-constexpr Keys kSkipping = {"Skip Never", "Skip Always", "Skip Older"};
-constexpr Keys kMetadataChoices = {"Metadata All", "Metadata Icc", "Metadata None"};
-constexpr Keys kNoneRle = {"None", "RLE"};
+// pcx is always written run-length encoded.
 constexpr Keys kRle = {"RLE"};
-constexpr Keys kColourTables = {"Auto", "Exact"};
-constexpr Keys kExrCompressions = {"None", "ZIP", "PIZ", "PXR24", "B44"};
-constexpr Keys kChromas = {"None", "Low", "Medium", "High"};
-constexpr Keys kJpgSaveAs = {"Baseline Standard", "Baseline Simple", "Baseline Optimized", "Progressive"};
-constexpr Keys kPngCompressions = {"None", "ZLIB1", "ZLIB6", "ZLIB9"};
-constexpr Keys kTiffCompressions = {"None",    "CCITTFAX3", "CCITTFAX4", "PACKBITS", "DEFLATE",
-                                    "ADOBEDEFLATE", "LZW",    "JPEG",      "LOGLUV"};
-constexpr Keys kColourModes = {"RGB", "CMYK"};
+
+// The catalogue keys of a setting's labelled codes, in code order.
+template <const auto& Rows>
+constexpr auto LabelArray() {
+    constexpr auto count = std::ranges::count_if(Rows, [](const ValueWord& row) { return !row.label.empty(); });
+    std::array<std::string_view, static_cast<size_t>(count)> labels{};
+    size_t next = 0;
+    for (const ValueWord& row : Rows)
+        if (!row.label.empty()) labels[next++] = row.label;
+    return labels;
+}
+template <const auto& Rows>
+constexpr auto kLabels = LabelArray<Rows>();
 
 RowSpec ChoiceRow(std::string_view label, SettingField field, std::span<const std::string_view> items) {
     return {.label = label, .form = RowForm::Choice, .field = field, .items = items};
+}
+
+template <const auto& Rows>
+RowSpec ChoiceRow(std::string_view label, SettingField field) {
+    return ChoiceRow(label, field, kLabels<Rows>);
 }
 
 RowSpec CheckRow(std::string_view label, SettingField field, int governed = 0) {
     return {.label = label, .form = RowForm::Check, .field = field, .governed = governed};
 }
 
-RowSpec SliderRow(std::string_view label, SettingField field, int minimum, int maximum,
-               SliderScale scale = SliderScale::Plain) {
-    return {.label = label, .form = RowForm::Slider, .field = field, .minimum = minimum, .maximum = maximum,
-            .scale = scale};
+RowSpec SliderRow(std::string_view label, SettingField field, const ValueRange& range) {
+    // A slider in hundredths runs over the whole numbers of hundredths.
+    const double factor = range.scale == SliderScale::Hundredths ? 100 : 1;
+    return {.label = label,
+            .form = RowForm::Slider,
+            .field = field,
+            .minimum = static_cast<int>(std::lround(range.minimum * factor)),
+            .maximum = static_cast<int>(std::lround(range.maximum * factor)),
+            .scale = range.scale};
 }
 
 RowSpec NumberRow(std::string_view label, SettingField field, std::span<const std::string_view> unit = kPixels) {
@@ -71,23 +71,23 @@ RowSpec ColourRow(std::string_view label, SettingField field) {
 // The rows after "Bits Per Pixel" in an output format's panel.
 std::vector<RowSpec> FormatOptionRows(std::string_view extension) {
     if (extension == "bmp")
-        return {ChoiceRow("Compression", S(output, bmpCompression), kNoneRle),
-                ChoiceRow("Color Table", S(output, bmpColorTable), kColourTables)};
-    if (extension == "exr") return {ChoiceRow("Compression", S(output, exrCompression), kExrCompressions)};
+        return {ChoiceRow<kRleCompressions>("Compression", S(output, bmpCompression)),
+                ChoiceRow<kColourTables>("Color Table", S(output, bmpColorTable))};
+    if (extension == "exr") return {ChoiceRow<kExrCompressions>("Compression", S(output, exrCompression))};
     if (extension == "jpg")
-        return {SliderRow("Image Quality", S(output, jpgQuality), 1, 100),
-                ChoiceRow("Chroma Subsampling", S(output, jpgChroma), kChromas),
-                ChoiceRow("Save As", S(output, jpgSaveAs), kJpgSaveAs)};
+        return {SliderRow("Image Quality", S(output, jpgQuality), kQualityRange),
+                ChoiceRow<kChromaSubsamplings>("Chroma Subsampling", S(output, jpgChroma)),
+                ChoiceRow<kJpegSaveModes>("Save As", S(output, jpgSaveAs))};
     // pcx is always written run-length encoded; the row only says so.
     if (extension == "pcx") return {ChoiceRow("Compression", {}, kRle)};
     if (extension == "png")
-        return {ChoiceRow("Compression", S(output, pngCompression), kPngCompressions),
+        return {ChoiceRow<kPngCompressions>("Compression", S(output, pngCompression)),
                 CheckRow("Interlaced", S(output, pngInterlaced))};
-    if (extension == "tga") return {ChoiceRow("Compression", S(output, tgaCompression), kNoneRle)};
+    if (extension == "tga") return {ChoiceRow<kRleCompressions>("Compression", S(output, tgaCompression))};
     if (extension == "tiff")
-        return {ChoiceRow("Compression", S(output, tiffCompression), kTiffCompressions),
-                ChoiceRow("Color Mode", S(output, tiffColorMode), kColourModes)};
-    if (extension == "webp") return {SliderRow("Image Quality", S(output, webpQuality), 1, 100)};
+        return {ChoiceRow<kTiffCompressions>("Compression", S(output, tiffCompression)),
+                ChoiceRow<kColourModes>("Color Mode", S(output, tiffColorMode))};
+    if (extension == "webp") return {SliderRow("Image Quality", S(output, webpQuality), kQualityRange)};
     return {};
 }
 
@@ -110,17 +110,17 @@ std::vector<AreaSpec> OutputFormatPanels() {
 void AppendPlacementRows(std::vector<RowSpec>& rows, SettingField boundary, SettingField position,
                          SettingField xOffset, SettingField yOffset, SettingField rotation, SettingField size,
                          SettingField scale) {
-    rows.push_back(ChoiceRow("Boundary", boundary, kBoundaries));
-    rows.push_back(ChoiceRow("Position", position, kPositions));
+    rows.push_back(ChoiceRow<kBoundaries>("Boundary", boundary));
+    rows.push_back(ChoiceRow<kPositions>("Position", position));
     rows.push_back(NumberRow("X-Offset", xOffset));
     rows.push_back(NumberRow("Y-Offset", yOffset));
-    rows.push_back(SliderRow("Rotation Angle", rotation, 0, 360));
+    rows.push_back(SliderRow("Rotation Angle", rotation, kAngleRange));
     // Scale only applies to sizes other than Fixed, which is all the list offers.
-    RowSpec sizeRow = ChoiceRow("Size", size, kSizes);
+    RowSpec sizeRow = ChoiceRow<kWatermarkSizes>("Size", size);
     sizeRow.governed = 1;
     sizeRow.governs = Governs::Show;
     rows.push_back(sizeRow);
-    rows.push_back(SliderRow("Scale", scale, 1, 200));
+    rows.push_back(SliderRow("Scale", scale, kWatermarkScaleRange));
 }
 
 std::vector<RowSpec> WatermarkTextRows() {
@@ -130,17 +130,17 @@ std::vector<RowSpec> WatermarkTextRows() {
         NumberRow("Font Size", S(watermark, fontSize), kPoints),
         NumberRow("Font Leading", S(watermark, fontLeading)),
         {.label = "Font Color", .form = RowForm::Palette, .field = S(watermark, fontColor), .second = S(watermark, fontColors)},
-        ChoiceRow("Font Style", S(watermark, fontStyle), kFontStyles),
-        ChoiceRow("Font Effect", S(watermark, fontEffect), kFontEffects),
+        ChoiceRow<kFontStyles>("Font Style", S(watermark, fontStyle)),
+        ChoiceRow<kFontEffects>("Font Effect", S(watermark, fontEffect)),
         CheckRow("Antialiasing", S(watermark, textAntialiasing)),
-        ChoiceRow("Text Alignment", S(watermark, textAlignment), kAlignments),
+        ChoiceRow<kTextAlignments>("Text Alignment", S(watermark, textAlignment)),
         NumberRow("Text Padding", S(watermark, textPadding)),
-        SliderRow("Text Opacity", S(watermark, textOpacity), 1, 255),
+        SliderRow("Text Opacity", S(watermark, textOpacity), kOpacityRange),
         {.label = "Background Color",
          .form = RowForm::Palette,
          .field = S(watermark, backColor),
          .second = S(watermark, backColors)},
-        SliderRow("Background Opacity", S(watermark, backOpacity), 1, 255),
+        SliderRow("Background Opacity", S(watermark, backOpacity), kOpacityRange),
     };
     AppendPlacementRows(rows, S(watermark, textBoundary), S(watermark, textPosition), S(watermark, textXOffset),
                         S(watermark, textYOffset), S(watermark, textRotation), S(watermark, textSize),
@@ -152,7 +152,7 @@ std::vector<RowSpec> WatermarkImageRows() {
     std::vector<RowSpec> rows = {
         {.label = "Image", .form = RowForm::File, .field = S(watermark, image), .cleaned = true},
         CheckRow("Image Greyscale", S(watermark, imageGreyscale)),
-        SliderRow("Opacity", S(watermark, imageOpacity), 1, 255),
+        SliderRow("Opacity", S(watermark, imageOpacity), kOpacityRange),
     };
     AppendPlacementRows(rows, S(watermark, imageBoundary), S(watermark, imagePosition), S(watermark, imageXOffset),
                         S(watermark, imageYOffset), S(watermark, imageRotation), S(watermark, imageSize),
@@ -169,14 +169,14 @@ std::vector<PageSpec> PreferencePages() {
                                .form = RowForm::Choice,
                                .field = S(general, language),
                                .source = ChoiceItems::Language},
-                              ChoiceRow("Check for Updates", S(general, updateRange), kUpdateRanges),
+                              ChoiceRow<kUpdateRanges>("Check for Updates", S(general, updateRange)),
                               CheckRow("Save window position", S(general, saveWindowPosition))}});
     pages.push_back({.key = "Interface",
                      .rows = {{.label = "UI Theme",
                                .form = RowForm::Choice,
                                .field = S(interface, uiTheme),
                                .source = ChoiceItems::Themes},
-                              ChoiceRow("UI Size", S(interface, uiSize), kIconSizes)}});
+                              ChoiceRow<kIconSizes>("UI Size", S(interface, uiSize))}});
     pages.push_back({.key = "Input",
                      .rows = {{.label = "Input Format",
                                .form = RowForm::PictureChoice,
@@ -190,54 +190,53 @@ std::vector<PageSpec> PreferencePages() {
                      .areas = OutputFormatPanels()});
     pages.push_back({.key = "Transform",
                      .rows = {CheckRow("Image Rotation", S(transform, doImageRotation), 3),
-                              ChoiceRow("Rotation Type", S(transform, imageRotationType), kRotationTypes),
-                              SliderRow("Rotation Angle", S(transform, imageRotation), 0, 360),
+                              ChoiceRow<kRotationTypes>("Rotation Type", S(transform, imageRotationType)),
+                              SliderRow("Rotation Angle", S(transform, imageRotation), kAngleRange),
                               ColourRow("Background Color", S(transform, imageRotationBackColor)),
                               CheckRow("Image Resize", S(transform, doImageResize), 5),
                               {.label = "Image Width",
                                .form = RowForm::Number,
                                .field = S(transform, imageWidth),
-                               .items = kSizeUnits,
+                               .items = kLabels<kSizeUnits>,
                                .second = S(transform, imageWidthUnit)},
                               {.label = "Image Height",
                                .form = RowForm::Number,
                                .field = S(transform, imageHeight),
-                               .items = kSizeUnits,
+                               .items = kLabels<kSizeUnits>,
                                .second = S(transform, imageHeightUnit)},
                               CheckRow("Keep Aspect Ratio", S(transform, keepAspectRatio)),
-                              ChoiceRow("Resize Type", S(transform, imageResizeType), kResizeTypes),
-                              ChoiceRow("Resize Algorithm", S(transform, imageResizeAlgorithm), kResizeAlgorithms),
+                              ChoiceRow<kResizeTypes>("Resize Type", S(transform, imageResizeType)),
+                              ChoiceRow<kResizeFilters>("Resize Algorithm", S(transform, imageResizeAlgorithm)),
                               CheckRow("Image Flip Horizontal", S(transform, doImageFlipHorizontal)),
                               CheckRow("Image Flip Vertical", S(transform, doImageFlipVertical))},
                      .innerHeight = 375});
     pages.push_back({.key = "Adjustment",
-                     .rows = {SliderRow("Image Brightness", S(adjustment, imageBrightness), -100, 100,
-                                     SliderScale::Centred),
-                              SliderRow("Image Contrast", S(adjustment, imageContrast), -100, 100, SliderScale::Centred),
-                              SliderRow("Image Gamma", S(adjustment, imageGamma), 1, 999, SliderScale::Hundredths),
+                     .rows = {SliderRow("Image Brightness", S(adjustment, imageBrightness), kBrightnessRange),
+                              SliderRow("Image Contrast", S(adjustment, imageContrast), kContrastRange),
+                              SliderRow("Image Gamma", S(adjustment, imageGamma), kGammaRange),
                               CheckRow("Image Invert", S(adjustment, imageInvert)),
                               CheckRow("Image Greyscale", S(adjustment, doImageGreyscale)),
                               CheckRow("Image Threshold", S(adjustment, doImageThreshold), 1),
-                              SliderRow("Threshold Level", S(adjustment, imageThreshold), 0, 255),
+                              SliderRow("Threshold Level", S(adjustment, imageThreshold), kThresholdRange),
                               CheckRow("Image Dither", S(adjustment, doImageDither), 1),
-                              ChoiceRow("Dither Algorithm", S(adjustment, imageDitherAlgorithm), kDitherAlgorithms)},
+                              ChoiceRow<kDitherAlgorithms>("Dither Algorithm", S(adjustment, imageDitherAlgorithm))},
                      .innerHeight = 285});
     pages.push_back({.key = "Frame",
-                     .rows = {ChoiceRow("Frame Type", S(frame, doFrame), kFrameTypes)},
+                     .rows = {ChoiceRow<kFrameKinds>("Frame Type", S(frame, doFrame))},
                      .areas = {{.rows = {NumberRow("Left", S(frame, solidLeft)), NumberRow("Right", S(frame, solidRight)),
                                          NumberRow("Top", S(frame, solidTop)), NumberRow("Bottom", S(frame, solidBottom)),
                                          ColourRow("Left Color", S(frame, solidLeftColor)),
                                          ColourRow("Right Color", S(frame, solidRightColor)),
                                          ColourRow("Top Color", S(frame, solidTopColor)),
                                          ColourRow("Bottom Color", S(frame, solidBottomColor)),
-                                         SliderRow("Opacity", S(frame, solidOpacity), 1, 255)},
+                                         SliderRow("Opacity", S(frame, solidOpacity), kOpacityRange)},
                                 .shownWhen = 1,
                                 .innerHeight = 310}}});
     pages.push_back({.key = "Watermark",
-                     .rows = {ChoiceRow("Watermark Type", S(watermark, doWatermark), kWatermarkTypes)},
+                     .rows = {ChoiceRow<kWatermarkKinds>("Watermark Type", S(watermark, doWatermark))},
                      .areas = {{.rows = WatermarkTextRows(), .shownWhen = 1, .innerHeight = 610},
                                {.rows = WatermarkImageRows(), .shownWhen = 2, .innerHeight = 310}}});
-    RowSpec timestamp = ChoiceRow("File Timestamp", S(advanced, fileTimestamp), kTimestamps);
+    RowSpec timestamp = ChoiceRow<kFileTimestamps>("File Timestamp", S(advanced, fileTimestamp));
     timestamp.governed = 1;
     timestamp.whenValue = 2;
     pages.push_back({.key = "Advanced",
@@ -247,11 +246,11 @@ std::vector<PageSpec> PreferencePages() {
                                .cleaned = true},
                               timestamp,
                               {.label = "Custom Timestamp", .form = RowForm::Date, .field = S(advanced, customTimestamp)},
-                              ChoiceRow("Out Folders History", S(advanced, outFoldersHistory), kFolderHistory),
-                              SliderRow("Out Folders Number", S(advanced, outFoldersNumber), 1, 50),
+                              ChoiceRow<kFolderHistories>("Out Folders History", S(advanced, outFoldersHistory)),
+                              SliderRow("Out Folders Number", S(advanced, outFoldersNumber), kFolderCountRange),
                               CheckRow("Keep Subfolders", S(advanced, keepSubfolders)),
-                              ChoiceRow("Skip Existing", S(advanced, skipExisting), kSkipping),
-                              ChoiceRow("Metadata", S(output, metadata), kMetadataChoices),
+                              ChoiceRow<kSkipExistingModes>("Skip Existing", S(advanced, skipExisting)),
+                              ChoiceRow<kMetadataModes>("Metadata", S(output, metadata)),
                               CheckRow("Convert To sRGB", S(output, convertToSrgb))}});
     return pages;
 }

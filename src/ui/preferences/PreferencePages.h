@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/SettingField.h"
+#include "settings/SettingValues.h"
 
 namespace tolvane {
 
@@ -37,11 +38,6 @@ enum class ChoiceItems {
     BitsPerPixel,   // "Auto" and the depths the format allows
 };
 
-enum class SliderScale {
-    Plain,
-    Centred,     // the track runs from 0, the value from -100: track = value + 100
-    Hundredths,  // the spin box shows value / 100 with two decimals (gamma)
-};
 
 // How a governing row acts on the rows after it.
 enum class Governs { Enable, Show };
