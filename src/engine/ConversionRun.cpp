@@ -85,7 +85,7 @@ public:
           window_(workers == 1 ? 1 : std::max<size_t>(kMinCommitWindow, 8 * static_cast<size_t>(workers))),
           debug_(work.run.consoleMode && work.run.runMode == "DEBUG"),
           namedEarly_(!ReadsCounters(work, work.settings.advanced.filenameMask)),
-          skipMode_(CodeIn<SkipExisting>(kSkipExistingModes, work.settings.advanced.skipExisting).value_or(SkipExisting::Never)),
+          skipMode_(SkipModeOf(work.settings.advanced.skipExisting)),
           // Otherwise the skip is decided when the file is named, after it
           // was rendered.
           skipBeforeRendering_(skipMode_ != SkipExisting::Never && NamedBeforeRendering(work)),

@@ -46,7 +46,7 @@ std::vector<PlannedFile> PlanConversion(const ConversionWork& work) {
         } else if (input != inputAt.end() && !shard.Takes(input->second)) {
             planned.notes.push_back("not written: would replace an input of another shard");
         } else {
-            planned.skipped = LeavesExistingOutput(advanced.skipExisting, entry.path, planned.output);
+            planned.skipped = LeavesExistingOutput(SkipModeOf(advanced.skipExisting), entry.path, planned.output);
             if (input != inputAt.end())
                 planned.notes.push_back(input->second == i ? "replaces its input"
                                                            : "replaces the input " + work.files[input->second].path);
