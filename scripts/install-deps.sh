@@ -8,6 +8,7 @@ packages=(
   libfreeimage-dev libdevil-dev
   libpng-dev zlib1g-dev libjpeg-dev libjxr-dev libtiff-dev liblcms2-dev
   libarchive-dev libexiv2-dev
+  libwebp-dev libavif-dev libjxl-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev
   fonts-liberation fonts-dejavu-core
   qt6-base-dev
@@ -15,6 +16,7 @@ packages=(
   desktop-file-utils appstream mandoc
   xvfb
   imagemagick
+  webp libavif-bin libjxl-tools
   libsixel-examples
 )
 

@@ -57,6 +57,8 @@ Bitmap ApplyColourDepth(Bitmap bitmap, const RunChoices& choices, ConversionFile
         return Replace(std::move(bitmap), FreeImage_ConvertTo32Bits);
     case 48:
         return Replace(std::move(bitmap), FreeImage_ConvertToRGB16);
+    case 64:
+        return Replace(std::move(bitmap), FreeImage_ConvertToRGBA16);
     case 96:
         return Replace(std::move(bitmap), FreeImage_ConvertToRGBF);
     default:

@@ -36,6 +36,9 @@ struct RunChoices {
     int32_t bppSetting = 0;  // the format's bit-depth setting; 0 chooses per file
     bool automaticDepth = false;
     int32_t saveFlags = 0;
+    // Threads of an encoder that can use several on one picture: one when
+    // several files are converted at once, 0 (all processors) otherwise.
+    int encoderThreads = 0;
 };
 
 struct RunCounters {

@@ -348,7 +348,9 @@ void RunConversion(const ConversionWork& given) {
     RunChoices& choices = work.job.choices;
     const int folder = ::open(choices.outputFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     choices.outputFolderFd = folder >= 0 ? folder : AT_FDCWD;
-    const ConversionTally tally = Run(work, ConversionWorkers(work)).Execute();
+    const int workers = ConversionWorkers(work);
+    choices.encoderThreads = workers > 1 ? 1 : 0;
+    const ConversionTally tally = Run(work, workers).Execute();
     choices.outputFolderFd = AT_FDCWD;
     if (folder >= 0) ::close(folder);
     std::lock_guard guard(work.progress.lock);

@@ -21,7 +21,7 @@ constexpr int kIconLimit = 128;
 
 // Formats that carry transparency; every other output is flattened onto white.
 bool KeepsTransparency(const std::string& extension) {
-    for (const char* keeps : {"ico", "png", "jng", "jxr", "webp", "tga", "psd", "dds"}) {
+    for (const char* keeps : {"ico", "png", "jng", "jxr", "webp", "tga", "psd", "dds", "avif", "jxl"}) {
         if (extension == keeps) return true;
     }
     return false;

@@ -35,10 +35,6 @@ bool WriteRunLengthBmp(FIBITMAP* bitmap, FILE* stream);
 // writer then drops the alpha channel). `flags` are FreeImage's PNG flags.
 bool WriteRgbaPng(FIBITMAP* bitmap, int flags, FILE* stream);
 
-// An opaque 32-bit bitmap as a WebP file with an alpha channel (FreeImage's
-// writer, like libwebp, leaves an opaque one out). `flags` are FreeImage's.
-bool WriteRgbaWebp(FIBITMAP* bitmap, int flags, FILE* stream);
-
 // A TIFF in CMYK (colour mode 1, from a 32-bit bitmap, with the generic CMYK
 // profile it was separated with) or CIELAB (colour mode 2, from a 24-bit
 // bitmap), converted from sRGB by lcms2. `compression` is the code of the

@@ -70,7 +70,7 @@ void AttachForWriter(FIBITMAP* bitmap, const ImageMetadata& metadata, std::strin
     FreeImage_SetDotsPerMeterX(bitmap, metadata.dotsPerMetreX ? metadata.dotsPerMetreX : kDefaultDotsPerMetre);
     FreeImage_SetDotsPerMeterY(bitmap, metadata.dotsPerMetreY ? metadata.dotsPerMetreY : kDefaultDotsPerMetre);
     FreeImage_DestroyICCProfile(bitmap);
-    if (Either(extension, {"jpg", "png", "tiff", "webp"}) && ProfileFits(metadata, bitmap)) {
+    if (Either(extension, {"jpg", "png", "tiff"}) && ProfileFits(metadata, bitmap)) {
         std::string profile = metadata.iccProfile;
         FreeImage_CreateICCProfile(bitmap, profile.data(), static_cast<long>(profile.size()));
     }
@@ -88,10 +88,12 @@ void AttachForWriter(FIBITMAP* bitmap, const ImageMetadata& metadata, std::strin
         if (!xmp.empty()) SetTag(bitmap, FIMD_XMP, "XMLPacket", xmp, true);
         for (const MetadataText& item : metadata.texts)
             SetTag(bitmap, FIMD_COMMENTS, item.keyword.c_str(), item.text, true);
-    } else if (extension == "webp") {
-        if (!exif.empty()) SetTag(bitmap, FIMD_EXIF_RAW, "ExifRaw", exif, false);
-        if (!xmp.empty()) SetTag(bitmap, FIMD_XMP, "XMLPacket", xmp, false);
     }
+}
+
+EmbeddedItems ItemsToEmbed(FIBITMAP* bitmap, const ImageMetadata& metadata) {
+    return {ProfileFits(metadata, bitmap) ? metadata.iccProfile : std::string(), ExifForOutput(metadata),
+            XmpForOutput(metadata)};
 }
 
 bool CompleteWrittenFile(FILE* stream, FIBITMAP* bitmap, const ImageMetadata& metadata, std::string_view extension) {

@@ -2,8 +2,8 @@
 // Writes a picture's metadata record into an output file, as far as the
 // format holds each item:
 //
-//   ICC profile   jpg, png, tiff, webp, psd, jp2
-//   Exif, XMP     jpg, png, tiff, webp
+//   ICC profile   jpg, png, tiff, webp, avif, jxl, psd, jp2
+//   Exif, XMP     jpg, png, tiff, webp, avif, jxl
 //   density       jpg, png, tiff, bmp, psd, jp2
 //   texts         png (text chunks), jpg (comment), tiff (description,
 //                 artist, copyright)
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/EncoderInput.h"
 #include "engine/ImageMetadata.h"
 
 namespace tolvane {
@@ -23,6 +24,10 @@ namespace tolvane {
 // Before the image library's writer runs: hands it the items it embeds by
 // itself for this format, and the density.
 void AttachForWriter(FIBITMAP* bitmap, const ImageMetadata& metadata, std::string_view extension);
+
+// The items a writer through its own encoder library (webp, avif, jxl)
+// embeds in the file it makes.
+EmbeddedItems ItemsToEmbed(FIBITMAP* bitmap, const ImageMetadata& metadata);
 
 // After a writer filled `stream` (open for reading and writing): adds the
 // items that writer leaves out. False when the file could not be rewritten.

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/AvifWriter.h"
+#include "engine/JxlWriter.h"
 #include "engine/SaveFlags.h"
+#include "engine/WebpWriter.h"
 
 
 namespace tolvane {
@@ -52,9 +55,30 @@ Bitmap WithBlackAsOne(FIBITMAP* bitmap) {
     return swapped;
 }
 
+// The chroma subsampling of an AVIF Chroma code.
+int AvifChroma(int32_t code) { return code == 0 ? 444 : code == 1 ? 422 : 420; }
+
+// The writers through an encoder library of their own, which embed the
+// metadata items themselves. An explicit 32 bits promises an alpha channel;
+// an automatic choice leaves an opaque picture without one.
+bool WriteWithEncoder(FIBITMAP* bitmap, const RunChoices& choices, const OutputSettings& output,
+                      const ImageMetadata& metadata, FILE* stream) {
+    const std::string& extension = choices.conversion;
+    const EmbeddedItems items = ItemsToEmbed(bitmap, metadata);
+    const bool alpha = !choices.automaticDepth;
+    if (extension == "webp") return WriteWebp(bitmap, {output.webpQuality, output.webpEffort, alpha}, items, stream);
+    if (extension == "avif") {
+        const AvifEncoding encoding{output.avifQuality, output.avifSpeed, AvifChroma(output.avifChroma), alpha,
+                                    choices.encoderThreads};
+        return WriteAvif(bitmap, encoding, items, stream);
+    }
+    const JxlEncoding encoding{output.jxlQuality, output.jxlEffort, alpha, choices.encoderThreads};
+    return WriteJxl(bitmap, encoding, items, stream);
+}
+
 // The writer of the output format, without the metadata it leaves out.
 bool WriteWithFormatWriter(FIBITMAP* bitmap, const RunChoices& choices, const OutputSettings& output,
-                           PendingFile& pending) {
+                           const ImageMetadata& metadata, PendingFile& pending) {
     FILE* stream = pending.stream();
     if (!bitmap || !stream) return false;
     const std::string& extension = choices.conversion;
@@ -68,15 +92,15 @@ bool WriteWithFormatWriter(FIBITMAP* bitmap, const RunChoices& choices, const Ou
         return WriteBmpWithColourTable(bitmap, choices.saveFlags, stream);
     if (extension == "bmp" && (choices.saveFlags & BMP_SAVE_RLE)) return WriteRunLengthBmp(bitmap, stream);
     if (extension == "jxr") return WriteJxr(bitmap, stream);
+    if (extension == "webp" || extension == "avif" || extension == "jxl")
+        return WriteWithEncoder(bitmap, choices, output, metadata, stream);
     if (extension == "tiff" && output.tiffColorMode != 0)
         return WriteTiffInColourMode(bitmap, output.tiffColorMode, output.tiffCompression, stream);
     // An explicit 32 bits promises an alpha channel; an automatic choice
     // leaves an opaque picture without one.
-    if ((extension == "png" || extension == "webp") && !choices.automaticDepth && FreeImage_GetBPP(bitmap) == 32 &&
-        FreeImage_GetColorType(bitmap) != FIC_RGBALPHA) {
-        return extension == "png" ? WriteRgbaPng(bitmap, choices.saveFlags, stream)
-                                  : WriteRgbaWebp(bitmap, choices.saveFlags, stream);
-    }
+    if (extension == "png" && !choices.automaticDepth && FreeImage_GetBPP(bitmap) == 32 &&
+        FreeImage_GetColorType(bitmap) != FIC_RGBALPHA)
+        return WriteRgbaPng(bitmap, choices.saveFlags, stream);
     if (extension == "ico" && !FreeImageWritesIcon(bitmap)) return WriteIcon(bitmap, stream);
     if (extension == "pbm") {
         Bitmap swapped = WithBlackAsOne(bitmap);
@@ -103,7 +127,7 @@ bool WriteOutputImage(FIBITMAP* bitmap, const RunChoices& choices, const OutputS
                       const ImageMetadata& metadata, PendingFile& pending) {
     if (!bitmap || !pending.stream()) return false;
     AttachForWriter(bitmap, metadata, choices.conversion);
-    return WriteWithFormatWriter(bitmap, choices, output, pending) &&
+    return WriteWithFormatWriter(bitmap, choices, output, metadata, pending) &&
            CompleteWrittenFile(pending.stream(), bitmap, metadata, choices.conversion);
 }
 

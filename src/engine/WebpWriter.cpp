@@ -1,8 +1,12 @@
+#include "engine/WebpWriter.h"
+
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
-
-#include "engine/ImageWriters.h"
 
 namespace tolvane {
 
@@ -98,17 +102,76 @@ bool AddOpaqueAlpha(std::string& webp) {
     return false;
 }
 
+// Adds the chunks of the items to a complete file; the container then
+// announces them.
+bool AddItems(std::string& webp, const EmbeddedItems& items) {
+    if (items.iccProfile.empty() && items.exif.empty() && items.xmp.empty()) return true;
+    const WebPData image{reinterpret_cast<const uint8_t*>(webp.data()), webp.size()};
+    std::unique_ptr<WebPMux, decltype(&WebPMuxDelete)> mux(WebPMuxCreate(&image, 0), WebPMuxDelete);
+    if (!mux) return false;
+    const auto set = [&](const char* tag, const std::string& bytes) {
+        const WebPData chunk{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+        return bytes.empty() || WebPMuxSetChunk(mux.get(), tag, &chunk, 1) == WEBP_MUX_OK;
+    };
+    if (!set("ICCP", items.iccProfile) || !set("EXIF", items.exif) || !set("XMP ", items.xmp)) return false;
+    WebPData assembled{};
+    if (WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) return false;
+    webp.assign(reinterpret_cast<const char*>(assembled.bytes), assembled.size);
+    WebPDataClear(&assembled);
+    return true;
+}
+
+struct PictureFree {
+    void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
+};
+struct WriterClear {
+    void operator()(WebPMemoryWriter* writer) const { WebPMemoryWriterClear(writer); }
+};
+
 }  // namespace
 
-bool WriteRgbaWebp(FIBITMAP* bitmap, int flags, FILE* stream) {
-    if (!bitmap || !stream) return false;
-    MemoryStream memory(FreeImage_OpenMemory(nullptr, 0));
-    if (!memory || !FreeImage_SaveToMemory(FIF_WEBP, bitmap, memory.get(), flags)) return false;
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    if (!FreeImage_AcquireMemory(memory.get(), &data, &size) || !data) return false;
-    std::string webp(reinterpret_cast<const char*>(data), size);
-    if (!AddOpaqueAlpha(webp)) return false;
+bool WriteWebp(FIBITMAP* bitmap, const WebpEncoding& encoding, const EmbeddedItems& items, FILE* stream) {
+    if (!bitmap || !stream || FreeImage_GetImageType(bitmap) != FIT_BITMAP) return false;
+    const unsigned bpp = FreeImage_GetBPP(bitmap);
+    const int width = static_cast<int>(FreeImage_GetWidth(bitmap));
+    const int height = static_cast<int>(FreeImage_GetHeight(bitmap));
+    if ((bpp != 24 && bpp != 32) || width > WEBP_MAX_DIMENSION || height > WEBP_MAX_DIMENSION) return false;
+
+    // The command-line encoder's defaults, alpha included, with the two
+    // settings the user chooses.
+    WebPConfig config;
+    if (!WebPConfigInit(&config)) return false;
+    config.lossless = encoding.quality >= 100 ? 1 : 0;
+    if (!config.lossless) config.quality = static_cast<float>(std::clamp(encoding.quality, 1, 99));
+    config.method = std::clamp(encoding.effort, 0, 6);
+    if (!WebPValidateConfig(&config)) return false;
+
+    WebPPicture picture;
+    if (!WebPPictureInit(&picture)) return false;
+    std::unique_ptr<WebPPicture, PictureFree> owned(&picture);
+    picture.width = width;
+    picture.height = height;
+    picture.use_argb = config.lossless;
+    // The bitmap's rows run bottom up: start at the top one and step back.
+    const uint8_t* top = FreeImage_GetScanLine(bitmap, static_cast<int>(height - 1));
+    const int stride = -static_cast<int>(FreeImage_GetPitch(bitmap));
+    const bool imported = bpp == 32 ? WebPPictureImportBGRA(&picture, top, stride)
+                                    : WebPPictureImportBGR(&picture, top, stride);
+    if (!imported) return false;
+
+    WebPMemoryWriter memory;
+    WebPMemoryWriterInit(&memory);
+    std::unique_ptr<WebPMemoryWriter, WriterClear> clear(&memory);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &memory;
+    if (!WebPEncode(&config, &picture)) return false;
+    owned.reset();
+
+    std::string webp(reinterpret_cast<const char*>(memory.mem), memory.size);
+    clear.reset();
+    // The encoder leaves the alpha channel of an opaque picture out.
+    if (encoding.alpha && bpp == 32 && !HasTransparency(bitmap) && !AddOpaqueAlpha(webp)) return false;
+    if (!AddItems(webp, items)) return false;
     return std::fwrite(webp.data(), 1, webp.size(), stream) == webp.size();
 }
 

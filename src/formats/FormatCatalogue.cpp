@@ -34,6 +34,8 @@ constexpr OutputFormatInfo kOutputs[] = {
     {"wbmp", FIF_WBMP, "Wireless Bitmap", "1"},
     {"webp", FIF_WEBP, "Google WebP Image Format", "24,32"},
     {"xpm", FIF_XPM, "X11 Pixmap Format", "24"},
+    {"avif", kAvifFormatCode, "AV1 Image File Format", "24,32"},
+    {"jxl", kJxlFormatCode, "JPEG XL Image Format", "24,32,48,64"},
 };
 
 #define FAMILY(ext, desc) {ext, ext, desc}

@@ -11,9 +11,16 @@
 
 namespace tolvane {
 
+// Codes of the formats written through their own libraries alone; like the
+// DevIL types they are 1000 or more and never reach FreeImage.
+inline constexpr int32_t kAvifFormatCode = 2000;
+inline constexpr int32_t kJxlFormatCode = 2001;
+
 struct OutputFormatInfo {
     std::string_view extension;
-    int32_t formatCode;  // FreeImage format id, or a DevIL type (>= 1000) for psd, pcx, dds
+    // FreeImage format id, a DevIL type (>= 1000) for psd, pcx, dds, or one
+    // of the codes above
+    int32_t formatCode;
     std::string_view description;
     std::string_view bppList;  // ascending, comma-separated
 };
@@ -24,7 +31,8 @@ struct InputFormatInfo {
     std::string_view description;
 };
 
-// The 23 output formats in menu order (this order is the output format list).
+// The 25 output formats in menu order (this order is the output format list):
+// the first 23 keep their places, avif and jxl follow.
 std::span<const OutputFormatInfo> OutputCatalogue();
 std::span<const InputFormatInfo> InputCatalogue();
 // The families this program converts from: just "png".

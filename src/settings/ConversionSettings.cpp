@@ -17,6 +17,7 @@ auto BppFieldOf(Self& s, std::string_view ext) -> decltype(&s.bmpBpp) {
         {"pcx", &s.pcxBpp}, {"pfm", &s.pfmBpp}, {"pgm", &s.pgmBpp}, {"png", &s.pngBpp},
         {"ppm", &s.ppmBpp}, {"psd", &s.psdBpp}, {"tga", &s.tgaBpp}, {"tiff", &s.tiffBpp},
         {"wbmp", &s.wbmpBpp}, {"webp", &s.webpBpp}, {"xpm", &s.xpmBpp},
+        {"avif", &s.avifBpp}, {"jxl", &s.jxlBpp},
     };
     for (const Row& row : rows)
         if (row.ext == ext) return row.field;

@@ -88,6 +88,14 @@ struct OutputSettings {
     int32_t xpmBpp = 0;
     int32_t metadata = 0;  // 0 all items, 1 the colour profile and density only, 2 none
     int8_t convertToSrgb = 0;
+    int32_t webpEffort = 4;
+    int32_t avifBpp = 0;
+    int32_t avifQuality = 60;
+    int32_t avifSpeed = 6;
+    int32_t avifChroma = 2;  // 0 4:4:4, 1 4:2:2, 2 4:2:0
+    int32_t jxlBpp = 0;
+    int32_t jxlQuality = 90;
+    int32_t jxlEffort = 7;
 
     // The bit-depth setting of an output extension; nullptr for an unknown one.
     int32_t* BppField(std::string_view extension);

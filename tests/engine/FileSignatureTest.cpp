@@ -31,6 +31,10 @@ TEST(FileSignature, FirstBytesNameTheType) {
              {"Rar!\x1A\x07\x00"s, "RAR (1.5+)"},
              {"Rar!\x1A\x07\x01\x00"s, "RAR (5.0+)"},
              {"RIFF\0\0\0\0WEBPVP8 "s, "WEBP"},
+             {"\0\0\0\x1C" "ftypavif\0\0\0\0"s, "AVIF"},
+             {"\0\0\0\x1C" "ftypheic"s, "[ERROR] UNRECOGNIZED"},
+             {"\xFF\x0A\xFA\x1F"s, "JXL"},
+             {"\0\0\0\x0CJXL \x0D\x0A\x87\x0A"s, "JXL"},
              {"%PDF-1.7"s, "PDF"},
              {"%PDF"s, "[ERROR] UNRECOGNIZED"},  // byte 4 reads as zero past the end
              {"\0\0\x01\0"s, "ICO"},

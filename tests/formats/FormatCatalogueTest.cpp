@@ -7,7 +7,7 @@ using namespace tolvane;
 TEST(FormatCatalogue, OutputListInMenuOrder) {
     std::string order;
     for (const auto& row : OutputCatalogue()) order += std::string(row.extension) + " ";
-    EXPECT_EQ(order, "bmp dds exr gif hdr ico j2k jng jp2 jpg jxr pbm pcx pfm pgm png ppm psd tga tiff wbmp webp xpm ");
+    EXPECT_EQ(order, "bmp dds exr gif hdr ico j2k jng jp2 jpg jxr pbm pcx pfm pgm png ppm psd tga tiff wbmp webp xpm avif jxl ");
     EXPECT_EQ(OutputFormatCode("pbm"), 7);
     EXPECT_EQ(OutputFormatCode("pgm"), 11);
     EXPECT_EQ(OutputFormatCode("ppm"), 14);
@@ -15,6 +15,9 @@ TEST(FormatCatalogue, OutputListInMenuOrder) {
     EXPECT_EQ(OutputFormatCode("pcx"), 1064);
     EXPECT_EQ(OutputFormatCode("psd"), 1081);
     EXPECT_EQ(OutputFormatCode("jxr"), 36);
+    EXPECT_EQ(OutputFormatCode("webp"), 35);
+    EXPECT_GE(OutputFormatCode("avif"), 1000);  // never reaches FreeImage
+    EXPECT_GE(OutputFormatCode("jxl"), 1000);
     EXPECT_EQ(OutputDescription("dds"), "DirectDraw Surface");
     EXPECT_EQ(InputDescription("dds"), "DirectDraw Surface File");
     EXPECT_EQ(InputDescription("apm"), "Aldus Placeable Metafile");
@@ -27,6 +30,7 @@ TEST(FormatCatalogue, BitDepthRules) {
     struct Case { const char* ext; int bpp; bool allowed; int nearest; };
     const Case cases[] = {
         {"png", 0, true, 1},   {"png", 16, false, 24}, {"bmp", 16, true, 16}, {"png", 64, false, 48},
+        {"jxl", 64, true, 64},  {"jxl", 16, false, 24}, {"avif", 48, false, 32}, {"avif", 8, false, 24},
         {"jpg", 32, false, 24}, {"bmp", 2, false, 4},  {"gif", 24, false, 8}, {"tiff", 16, false, 24},
         {"ddss", 0, false, 0}, {"PNG", 24, false, 0},
     };
