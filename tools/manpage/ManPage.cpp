@@ -437,8 +437,7 @@ void WriteFiles(Page& page, const ManPageFacts& facts) {
     page.Macro(".SH", "FILES");
     page.Roff(".TP");
     page.Marked(Italic(folder + "tolvane"));
-    page.Text("The program. Relative folders given with -i and -o are taken from its folder, also when it is "
-              "started through a link.");
+    page.Text("The program.");
     page.Roff(".TP");
     page.Marked(Italic(data + "gfx/*.zip"));
     page.Text("Themes of the desktop's pictures: ZIP archives, each holding a theme.cfg (ASCII, CR LF line "
@@ -457,7 +456,13 @@ void WriteFiles(Page& page, const ManPageFacts& facts) {
               "or writes it.");
     page.Roff(".TP");
     page.Marked(Italic("$XDG_RUNTIME_DIR/" + ProductTitle() + ".lock"));
-    page.Text("Held while the program runs; a second copy, console or desktop, ends at once without output.");
+    page.Text("Held while the desktop runs; a second desktop ends at once without output. Console runs "
+              "neither take nor honour it: any number of them may run side by side and beside the desktop.");
+    page.Roff(".TP");
+    page.Marked(Italic(".tolvane-*.part"));
+    page.Text("A temporary file in an output folder while an output is written; it is renamed to the output "
+              "once complete and removed on every failure and on SIGINT, SIGTERM and SIGHUP. Only a process "
+              "killed outright (kill -9) leaves one behind; such files can be deleted.");
 }
 
 void WriteExamples(Page& page, const ManPageFacts& facts) {
@@ -482,6 +487,11 @@ void WriteExamples(Page& page, const ManPageFacts& facts) {
          "Writes scan_<width>x<height>.tiff, LZW-compressed."},
         {"tolvane -i ~/pictures -o /tmp/out -c jpg --profile=web.ini -d",
          "Applies the options of the profile web.ini and prints the debug account."},
+        {"tolvane -i ~/pictures -o /tmp/out -c jpg --filename-mask=\"%n%.%ext%\" --dry-run",
+         "Lists the name each picture would get, and which outputs would replace a file, without writing."},
+        {"tolvane -q -i ~/pictures -o /tmp/out -c jpg --skip-existing=older || echo \"failed: $?\" >&2",
+         "Converts only what is new or changed since the last run; a script learns from the status whether "
+         "every file converted."},
     };
     page.Macro(".SH", "EXAMPLES");
     for (const Example& example : examples) {
@@ -543,7 +553,8 @@ bool BuildManPage(const ManPageFacts& facts, std::string& out, std::string& prob
               "watermark, then written at the bit depth chosen for its format under a name made from a "
               "filename mask.");
     page.Paragraph("With an input (-i) it runs in the console: it checks the settings, converts and prints a "
-                   "summary, \"Files converted: N of M\". Without parameters it opens the desktop window. A "
+                   "summary, \"Files converted: N of M\"; its exit status tells scripts how it went (see EXIT "
+                   "STATUS). Without parameters it opens the desktop window. A "
                    "console run starts from built-in defaults changed only by options and profiles; it never "
                    "reads the desktop's settings.");
 
@@ -552,9 +563,36 @@ bool BuildManPage(const ManPageFacts& facts, std::string& out, std::string& prob
     if (!WriteMask(page, problem)) return false;
 
     page.Macro(".SH", "\"EXIT STATUS\"");
-    page.Text("Always 0, also after an error and after failed conversions. Failures show only in the printed "
-              "lines: \"Error: \" and the reason when a check stopped the run, \"Conversion stopped\" when no "
-              "file was converted, \"Files converted: N of M\" otherwise.");
+    const struct {
+        std::string_view status;
+        std::string_view meaning;
+    } statuses[] = {
+        {"0", "Every gathered file was converted (or left alone by --skip-existing), or there was nothing to "
+              "convert; also after -h and -v, and after a --dry-run."},
+        {"1", "The run converted, but at least one file failed."},
+        {"2", "Nothing was converted: a usage or check error (an unknown option, a value its option cannot "
+              "take, a missing input or output folder, any \"Error: \" line)."},
+        {"129, 130, 143", "The run was stopped by SIGHUP, SIGINT or SIGTERM (128 + the signal)."},
+    };
+    for (const auto& status : statuses) {
+        page.Roff(".TP");
+        page.Marked(Bold(status.status));
+        page.Text(status.meaning);
+    }
+
+    page.Macro(".SH", "OUTPUT");
+    page.Text("Lines end with LF. The banner, the progress messages, the summary, the --debug lines and the "
+              "--dry-run listing go to standard output; \"Error: \" and \"Warning: \" lines go to standard "
+              "error, also with -q. When standard error is a terminal and -q is not given, one self-updating "
+              "line there shows the files done of the total, the failures so far, files per second, the time "
+              "elapsed and the time left (and a count while gathering); it is erased before the summary and "
+              "never reaches a pipe or a file. No terminal title is set.");
+    page.Macro(".SH", "SIGNALS");
+    page.Text("SIGINT (Ctrl-C), SIGTERM and SIGHUP stop a console run: no new file starts, the files in "
+              "progress are finished, every temporary file is removed, the summary says \"Conversion "
+              "stopped\" with the count, and the status is 128 + the signal. A second signal ends the run at "
+              "once, still removing the temporary files. Run the same command again with --skip-existing=older "
+              "to convert what is left.");
 
     page.Macro(".SH", "ENVIRONMENT");
     page.Roff(".TP");
