@@ -65,6 +65,8 @@ struct ConversionFile {
     // split into shards) rather than counted by the run.
     std::optional<int32_t> number;
     ImageMetadata metadata;  // as read from the input, updated by the steps
+    // Why the file was not converted, for the user; empty while it goes well.
+    std::string failure;
 };
 
 struct ConversionJob {

@@ -1,6 +1,8 @@
 #include "engine/ConversionRun.h"
 
 #include <fcntl.h>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,6 +172,8 @@ private:
         work_.progress.index = static_cast<int32_t>(index + 1);
         work_.progress.currentFile = work_.files[shard_.Position(index)].path;
         work_.progress.lastDuration = lastDuration_;
+        if (work_.progress.recordFileEvents)
+            work_.progress.fileEvents.push_back({static_cast<int32_t>(shard_.Position(index)), FileOutcome::Converting, {}});
     }
 
     // Everything up to the temporary output; runs without the run's lock.
@@ -227,6 +231,7 @@ private:
                 ++tally_.refusedOutputs;
             } else {
                 converted = slot->pending.CommitTo(slot->file.outputPath);
+                if (!converted) refusal = "cannot move the output into place: " + std::string(std::strerror(errno));
                 if (converted && !outputEntries_.insert(KeyOf(entry)).second) {
                     ++tally_.replacedOutputs;
                     ConsoleWriteError("Warning: " + slot->file.outputPath +
@@ -251,15 +256,24 @@ private:
             // desktop multiplies it by the files left.
             duration = std::max<int64_t>(now - lastCommit_, 1000);
             if (debug_) slot->lines.push_back("[OK] Saving As: " + slot->file.outputPath);
-        } else if (debug_) {
-            slot->lines.push_back("[ERROR] Unable to convert the file!");
-            if (!refusal.empty()) slot->lines.push_back("Not written: " + refusal);
+        } else {
+            if (refusal.empty()) refusal = slot->file.failure.empty() ? "unknown error" : slot->file.failure;
+            if (debug_) {
+                slot->lines.push_back("[ERROR] Unable to convert the file!");
+                slot->lines.push_back("Not written: " + refusal);
+            }
         }
         lastCommit_ = now;
         {
             std::lock_guard guard(work_.progress.lock);
             ++work_.progress.finished;
-            if (!converted && !slot->skipped) ++work_.progress.failed;
+            const bool failed = !converted && !slot->skipped;
+            if (failed) ++work_.progress.failed;
+            if (work_.progress.recordFileEvents)
+                work_.progress.fileEvents.push_back(
+                    {static_cast<int32_t>(shard_.Position(index)),
+                     slot->skipped ? FileOutcome::Skipped : failed ? FileOutcome::Failed : FileOutcome::Converted,
+                     failed ? refusal : std::string()});
         }
         for (const std::string& line : slot->lines) Print(line);
         job.file = std::move(slot->file);

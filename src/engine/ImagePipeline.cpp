@@ -1,6 +1,9 @@
 #include "engine/ImagePipeline.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/ColourAdjustments.h"
 #include "engine/ColourDepth.h"
@@ -48,13 +51,17 @@ Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job,
     const auto mode = static_cast<MetadataMode>(settings.output.metadata);
     const bool toSrgb = settings.output.convertToSrgb != 0;
     file.metadata = ImageMetadata{};
-    Bitmap bitmap = LoadCheckedPng(file.inputPath, mode != MetadataMode::None || toSrgb ? &file.metadata : nullptr);
+    Bitmap bitmap = LoadCheckedPng(file.inputPath, mode != MetadataMode::None || toSrgb ? &file.metadata : nullptr,
+                                   &file.failure);
     if (!bitmap) return bitmap;
     int width = 0;
     int height = 0;
     ReadSize(bitmap, width, height);
     file.sourceBpp = static_cast<int32_t>(FreeImage_GetBPP(bitmap.get()));
-    if (width == 0 || height == 0) return Bitmap();
+    if (width == 0 || height == 0) {
+        file.failure = "damaged file: the picture has no pixels";
+        return Bitmap();
+    }
     if (toSrgb) bitmap = ConvertToSrgb(std::move(bitmap), file.metadata);
     KeepOnly(file.metadata, mode);
     NoteStepEffects(file.metadata, settings.transform, settings.adjustment);
@@ -94,9 +101,20 @@ Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job,
     return ApplyColourDepth(std::move(bitmap), job.choices, file);
 }
 
+namespace {
+
+constexpr const char* kOutOfMemory = "not enough memory to convert the picture";
+
+std::string WithSystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+}  // namespace
+
 bool WriteTemporaryOutput(FIBITMAP* bitmap, const ConversionSettings& settings, const ConversionJob& job,
                           ConversionFile& file, PendingFile& pending) {
-    if (!bitmap) return false;
+    if (!bitmap) {
+        if (file.failure.empty()) file.failure = kOutOfMemory;
+        return false;
+    }
     file.tempPath = BuildTempPath(settings.advanced, job, file);
     bool first = true;
     const bool created = pending.Create(
@@ -106,8 +124,17 @@ bool WriteTemporaryOutput(FIBITMAP* bitmap, const ConversionSettings& settings, 
             return file.tempPath;
         },
         job.choices.OpenedOutputFolder());
-    if (!created) return false;
-    if (!WriteOutputImage(bitmap, job.choices, settings.output, file.metadata, pending) || !pending.Close()) {
+    if (!created) {
+        file.failure = WithSystemError("cannot write to the output folder");
+        return false;
+    }
+    if (!WriteOutputImage(bitmap, job.choices, settings.output, file.metadata, pending)) {
+        file.failure = "the output format could not write this picture";
+        pending.Discard();
+        return false;
+    }
+    if (!pending.Close()) {
+        file.failure = WithSystemError("the output could not be written");
         pending.Discard();
         return false;
     }
@@ -119,11 +146,12 @@ namespace {
 // Memory that runs out anywhere in a conversion fails that file alone; the
 // run goes on with the next one.
 template <typename Steps>
-bool FailsAloneWithoutMemory(PendingFile& pending, Steps steps) {
+bool FailsAloneWithoutMemory(PendingFile& pending, ConversionFile& file, Steps steps) {
     try {
         return steps();
     } catch (const std::bad_alloc&) {
         pending.Discard();
+        file.failure = kOutOfMemory;
         return false;
     }
 }
@@ -132,19 +160,18 @@ bool FailsAloneWithoutMemory(PendingFile& pending, Steps steps) {
 
 bool RenderToTemporary(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
                        const WatermarkResources* watermark, PendingFile& pending) {
-    return FailsAloneWithoutMemory(pending, [&] {
+    return FailsAloneWithoutMemory(pending, file, [&] {
         const Bitmap bitmap = RenderImage(settings, job, file, watermark);
-        return bitmap && WriteTemporaryOutput(bitmap.get(), settings, job, file, pending);
+        return WriteTemporaryOutput(bitmap.get(), settings, job, file, pending);
     });
 }
 
 bool ConvertImage(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
                   const WatermarkResources* watermark) {
     PendingFile pending;
-    const bool written = FailsAloneWithoutMemory(pending, [&] {
+    const bool written = FailsAloneWithoutMemory(pending, file, [&] {
         const Bitmap bitmap = RenderImage(settings, job, file, watermark);
-        if (!bitmap) return false;
-        file.outputPath = BuildOutputPath(settings.advanced, job, file);
+        if (bitmap) file.outputPath = BuildOutputPath(settings.advanced, job, file);
         return WriteTemporaryOutput(bitmap.get(), settings, job, file, pending);
     });
     return written && pending.CommitTo(file.outputPath);

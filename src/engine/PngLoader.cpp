@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -71,9 +74,32 @@ std::vector<PngChunkSpan> HiddenFromDecoder(const PngChunkMap& chunks) {
     return hidden;
 }
 
-Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes, ImageMetadata* metadata) {
+// Why a file the checks refused cannot be converted, in the words a user
+// reads beside the file's name.
+std::string RefusalReason(PngVerdict verdict) {
+    switch (verdict) {
+        case PngVerdict::Accepted: return {};
+        case PngVerdict::Unreadable: return "the file cannot be read";
+        case PngVerdict::NotPng: return "not a PNG file";
+        case PngVerdict::Truncated: return "damaged file: the data ends too early";
+        case PngVerdict::BadHeader: return "damaged file: the image header is invalid";
+        case PngVerdict::NoImageData: return "damaged file: no image data";
+        case PngVerdict::TooManyPixels: return "refused as too large: more pixels than the limit";
+        case PngVerdict::MetadataTooLarge: return "refused: metadata too large";
+        case PngVerdict::TooManyChunks: return "refused: too many metadata chunks";
+    }
+    return "damaged file";
+}
+
+constexpr const char* kUndecodable = "damaged file: the picture cannot be decoded";
+
+Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes, ImageMetadata* metadata, std::string& failure) {
     PngChunkMap chunks;
-    if (PrecheckPngBytes(bytes.data(), bytes.size(), nullptr, {}, &chunks) != PngVerdict::Accepted) return Bitmap();
+    if (const PngVerdict verdict = PrecheckPngBytes(bytes.data(), bytes.size(), nullptr, {}, &chunks);
+        verdict != PngVerdict::Accepted) {
+        failure = RefusalReason(verdict);
+        return Bitmap();
+    }
     if (metadata) {
         for (const PngChunkSpan& chunk : chunks.metadata)
             AddPngChunk(*metadata, TypeOf(chunk),
@@ -86,10 +112,13 @@ Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes, ImageMetadata* metadata) {
 // The large file stays on disk: checked through the descriptor, then decoded
 // through a stream on the same one. One with chunks hidden from the decoder
 // is read into memory without them.
-Bitmap DecodeFromFile(int& fd, off_t size, ImageMetadata* metadata) {
+Bitmap DecodeFromFile(int& fd, off_t size, ImageMetadata* metadata, std::string& failure) {
     PngChunkMap chunks;
-    if (PrecheckPngDescriptor(fd, static_cast<uint64_t>(size), nullptr, {}, &chunks) != PngVerdict::Accepted)
+    if (const PngVerdict verdict = PrecheckPngDescriptor(fd, static_cast<uint64_t>(size), nullptr, {}, &chunks);
+        verdict != PngVerdict::Accepted) {
+        failure = RefusalReason(verdict);
         return Bitmap();
+    }
     if (metadata) {
         std::string data;
         for (const PngChunkSpan& chunk : chunks.metadata) {
@@ -115,19 +144,27 @@ Bitmap DecodeFromFile(int& fd, off_t size, ImageMetadata* metadata) {
 
 }  // namespace
 
-Bitmap LoadCheckedPng(const std::string& path, ImageMetadata* metadata) {
+Bitmap LoadCheckedPng(const std::string& path, ImageMetadata* metadata, std::string* failure) {
+    std::string reason;
     uint64_t size = 0;
     int fd = OpenRegularFile(path, &size);
-    if (fd < 0) return Bitmap();
+    if (fd < 0) {
+        if (failure) *failure = "cannot open the file: " + std::string(std::strerror(errno));
+        return Bitmap();
+    }
     Bitmap bitmap;
     if (size <= static_cast<uint64_t>(kReadWhole)) {
         std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        if (ReadFully(fd, bytes.data(), bytes.size()) == bytes.size()) bitmap = DecodeFromMemory(bytes, metadata);
+        if (ReadFully(fd, bytes.data(), bytes.size()) == bytes.size())
+            bitmap = DecodeFromMemory(bytes, metadata, reason);
+        else
+            reason = "the file cannot be read";
     } else {
-        bitmap = DecodeFromFile(fd, static_cast<off_t>(size), metadata);
+        bitmap = DecodeFromFile(fd, static_cast<off_t>(size), metadata, reason);
     }
     if (fd >= 0) close(fd);
     if (bitmap) ForgetDecoderMetadata(bitmap.get());
+    else if (failure) *failure = reason.empty() ? kUndecodable : reason;
     return bitmap;
 }
 

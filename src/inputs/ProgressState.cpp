@@ -1,6 +1,7 @@
 #include "inputs/ProgressState.h"
 
 #include <thread>
+#include <utility>
 
 namespace tolvane {
 
@@ -32,6 +33,7 @@ void ProgressState::Reset() {
     skipped = 0;
     finished = 0;
     failed = 0;
+    fileEvents.clear();
     keepRunning = true;
 }
 
@@ -43,6 +45,11 @@ ProgressSnapshot ProgressState::Snapshot() {
 void ProgressState::AddResults(int32_t count) {
     std::lock_guard guard(lock);
     resultCount += count;
+}
+
+std::vector<FileEvent> ProgressState::TakeFileEvents() {
+    std::lock_guard guard(lock);
+    return std::exchange(fileEvents, {});
 }
 
 void RunWorkerAndWait(ProgressState& progress, const std::function<void()>& work) {

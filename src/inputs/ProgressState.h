@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tolvane {
 
@@ -26,6 +27,15 @@ private:
     std::mutex mutex_;
     std::condition_variable released_;
     bool held_ = false;
+};
+
+// What became of one file of a conversion, as the file list shows it.
+enum class FileOutcome { Converting, Converted, Failed, Skipped };
+
+struct FileEvent {
+    int32_t position = 0;  // in the input set
+    FileOutcome outcome = FileOutcome::Converting;
+    std::string reason;  // why a file failed
 };
 
 struct ProgressSnapshot {
@@ -54,12 +64,18 @@ struct ProgressState {
     // skipped), and how many of them failed.
     int32_t finished = 0;
     int32_t failed = 0;
+    // Each file's start and end, in the order they happen, when the waiting
+    // side asked for them (a console run of millions of files does not).
+    bool recordFileEvents = false;
+    std::vector<FileEvent> fileEvents;
     PauseGate pauseGate;
 
     // Ready for a new worker: index 0, no current file, no result, running.
     void Reset();
     ProgressSnapshot Snapshot();
     void AddResults(int32_t count);
+    // The events since the last call; caller does not hold `lock`.
+    std::vector<FileEvent> TakeFileEvents();
 };
 
 // Resets the progress, runs `work` on a worker thread and waits for it.

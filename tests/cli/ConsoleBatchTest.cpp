@@ -302,6 +302,7 @@ TEST(ConsoleBatch, DebugRunPrintsTheAccountAndEveryFile) {
                                                   "Processing: " + f.in + "b.png",
                                                   "File Format: JPEG/JFIF",
                                                   "[ERROR] Unable to convert the file!",
+                                                  "Not written: not a PNG file",
                                                   "Processing: " + f.in + "sub/c.png",
                                                   "File Format: PNG",
                                                   "[OK] Saving As: " + f.out + "sub/c.jpg",

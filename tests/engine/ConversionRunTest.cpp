@@ -1,9 +1,11 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/ConversionRun.h"
@@ -85,7 +87,7 @@ TEST(ConversionRun, FailedFileIsSkippedAndNotNumbered) {
     EXPECT_EQ(r.lines, (std::vector<std::string>{
                            "Processing: " + first, "File Format: PNG", "[OK] Saving As: " + r.dir.str() + "out/00001.bmp",
                            "Processing: " + second, "File Format: PNG", "[ERROR] Unable to convert the file!",
-                           "Processing: " + third, "File Format: PNG", "[OK] Saving As: " + r.dir.str() + "out/00002.bmp"}));
+                           "Not written: damaged file: the data ends too early", "Processing: " + third, "File Format: PNG", "[OK] Saving As: " + r.dir.str() + "out/00002.bmp"}));
 }
 
 TEST(ConversionRun, QuickSuccessPublishesASecond) {
@@ -191,7 +193,7 @@ TEST(ConversionRun, RandomNumbersFollowTheSetOrderWithSeveralWorkers) {
         return r.lines;
     };
     const std::vector<std::string> sequential = names(1);
-    EXPECT_EQ(sequential.size(), 39u);
+    EXPECT_EQ(sequential.size(), 40u);
     EXPECT_EQ(names(4), sequential);
 }
 
@@ -242,4 +244,69 @@ TEST(ConversionRun, AnOutputFolderSwappedForALinkIsNotFollowed) {
         ASSERT_EQ(stat(output.c_str(), &info), 0);
         EXPECT_EQ(info.st_mtime, DateValueToTime(1'000'000'000)) << name;
     }
+}
+
+// Every failed file carries why, in the debug lines and in the events the
+// desktop's list shows; started and finished files are both reported.
+TEST(ConversionRun, FailedFilesCarryTheirReason) {
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: a real picture
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"good.png", "", ""},
+        {"cut.png", "\x89PNG\r\n\x1A\n but nothing more", "damaged file: the data ends too early"},
+        {"text.png", "plain text", "not a PNG file"},
+        {"huge.png", PngBytes(20000, 20000, 8, 2, "x"), "refused as too large: more pixels than the limit"},
+        {"missing.png", "-", "cannot open the file: No such file or directory"},
+    };
+    DebugRun r("%filename%.%ext%");
+    r.run.conversionThreads = 3;
+    r.progress.recordFileEvents = true;
+    for (const Case& c : cases) {
+        const std::string path = r.Add(c.name);
+        if (std::string(c.bytes).empty()) WriteImage(path);
+        else if (c.bytes != "-") WriteFile(path, c.bytes);
+    }
+    r.Convert();
+
+    const std::vector<FileEvent> events = r.progress.TakeFileEvents();
+    ASSERT_EQ(events.size(), 2 * std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        int started = 0;
+        const FileEvent* end = nullptr;
+        for (const FileEvent& event : events) {
+            if (event.position != static_cast<int32_t>(i)) continue;
+            if (event.outcome == FileOutcome::Converting) ++started;
+            else end = &event;
+        }
+        EXPECT_EQ(started, 1);
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end->outcome, *cases[i].reason ? FileOutcome::Failed : FileOutcome::Converted);
+        EXPECT_EQ(end->reason, cases[i].reason);
+        if (*cases[i].reason)
+            EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), std::string("Not written: ") + cases[i].reason),
+                      r.lines.end());
+    }
+}
+
+// A folder that takes no new file fails every file with the system's word
+// for it; root writes anywhere that is not a kernel folder.
+TEST(ConversionRun, AnUnwritableOutputFolderIsTheReason) {
+    DebugRun r("%filename%.%ext%");
+    WriteImage(r.Add("a.png"));
+    if (geteuid() == 0) {
+        r.run.outputFolder = "/sys/";
+    } else {
+        chmod((r.dir / "out").c_str(), 0555);
+    }
+    r.progress.recordFileEvents = true;
+    r.Convert();
+    chmod((r.dir / "out").c_str(), 0755);
+    const std::vector<FileEvent> events = r.progress.TakeFileEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].outcome, FileOutcome::Failed);
+    EXPECT_EQ(events[1].reason.rfind("cannot write to the output folder: ", 0), 0u) << events[1].reason;
 }
