@@ -65,6 +65,8 @@ SCENARIOS = {
 }
 TOOLS = ["tolvane-1", "tolvane-N", "bare-1", "bare-N", "im", "im-N", "gm", "gm-N", "vips", "vips-N",
          "vipsthumbnail"]
+# Asked for by name: the converter keeping no metadata, to show what keeping it costs.
+NO_METADATA_TOOLS = ["tolvane-nometa-1", "tolvane-nometa-N"]
 
 
 def png_pixels(path):
@@ -81,7 +83,9 @@ def command(tool, scenario, inputs, out, files, threads, tolvane, bare):
     chunk = str(max(1, -(-len(files) // procs)))
     env = dict(os.environ, MAGICK_THREAD_LIMIT="1", OMP_NUM_THREADS="1", VIPS_CONCURRENCY="1")
     if tool.startswith("tolvane"):
-        return [tolvane, "-q", "-i", inputs + "/", "-o", out + "/", "-c", ext, "--threads=%d" % procs] + conv, None, env
+        keep = ["--metadata=none"] if tool in NO_METADATA_TOOLS else []
+        return [tolvane, "-q", "-i", inputs + "/", "-o", out + "/", "-c", ext, "--threads=%d" % procs] + conv + keep, \
+            None, env
     if tool.startswith("bare"):
         if bare_args is None:
             return None
@@ -177,6 +181,17 @@ def main():
             cells.append("%.2f" % (rate(a) / rate(b)) if rate(a) and rate(b) else "-")
         cells.append("%.2f" % (rate("tolvane-N") / max(peers)) if rate("tolvane-N") and peers else "-")
         print("| %s | %s |" % (scenario, " | ".join(cells)))
+    if any(tool in NO_METADATA_TOOLS for tool in args.tools.split(",")):
+        print()
+        print("| scenario | tolvane-1 / tolvane-nometa-1 | tolvane-N / tolvane-nometa-N |")
+        print("|---|---|---|")
+        for scenario in args.scenarios.split(","):
+            cells = []
+            for a, b in (("tolvane-1", "tolvane-nometa-1"), ("tolvane-N", "tolvane-nometa-N")):
+                ra = results.get((scenario, a), (None,))[0]
+                rb = results.get((scenario, b), (None,))[0]
+                cells.append("%.3f" % (ra / rb) if ra and rb else "-")
+            print("| %s | %s |" % (scenario, " | ".join(cells)))
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     return 0

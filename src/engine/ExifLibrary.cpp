@@ -65,6 +65,9 @@ bool AddMetadataToTiff(std::string& tiff, const ImageMetadata& metadata) {
 
         auto image = Exiv2::ImageFactory::open(BytesOf(tiff), static_cast<long>(tiff.size()));
         if (!image.get() || image->imageType() != Exiv2::ImageType::tiff) return false;
+        // The library reads these bytes in place until it writes; `tiff`
+        // takes the result back in its own storage, so a large picture is
+        // held twice at most.
         // Reading first keeps what the file holds already (its profile).
         image->readMetadata();
         Exiv2::ExifData& written = image->exifData();
@@ -78,12 +81,10 @@ bool AddMetadataToTiff(std::string& tiff, const ImageMetadata& metadata) {
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         if (io.open() != 0) return false;
-        const long size = io.size();
-        Exiv2::DataBuf bytes = io.read(size);
+        tiff.resize(static_cast<size_t>(io.size()));
+        const long got = io.read(reinterpret_cast<Exiv2::byte*>(tiff.data()), static_cast<long>(tiff.size()));
         io.close();
-        if (bytes.size_ != size) return false;
-        tiff.assign(reinterpret_cast<const char*>(bytes.pData_), static_cast<size_t>(bytes.size_));
-        return true;
+        return got == static_cast<long>(tiff.size());
     } catch (...) {
         return false;
     }

@@ -16,7 +16,7 @@ size_t ExifEntryCount(std::string_view exif);
 // Adds the Exif tags of `metadata` (orientation as ExifForOutput gives it),
 // its Description or Title, Author and Copyright texts and its XMP packet to
 // a complete TIFF file in `tiff`. The picture's own structure tags stay as
-// written. False, with `tiff` unchanged, when the library fails.
+// written. False when the library fails; `tiff` is then not to be used.
 bool AddMetadataToTiff(std::string& tiff, const ImageMetadata& metadata);
 
 }  // namespace tolvane

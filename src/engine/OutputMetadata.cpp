@@ -107,7 +107,8 @@ bool CompleteWrittenFile(FILE* stream, FIBITMAP* bitmap, const ImageMetadata& me
     if (png) {
         InsertPngChunk(bytes, "eXIf", ExifForOutput(metadata));
     } else if (tiff) {
-        AddMetadataToTiff(bytes, metadata);
+        // On failure the file stays as the writer made it.
+        if (!AddMetadataToTiff(bytes, metadata)) return true;
     } else if (psd) {
         AddPsdResources(bytes, ProfileFits(metadata, bitmap) ? metadata.iccProfile : std::string(),
                         metadata.dotsPerMetreX, metadata.dotsPerMetreY);
