@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <random>
 #include <unordered_set>
 #include <utility>
 
@@ -26,6 +27,16 @@ struct LiveFiles {
 LiveFiles& Live() {
     static LiveFiles live;
     return live;
+}
+
+// Puts the folder's entries on the disk; the file is complete either way.
+void SyncFolderOf(const OpenedFolder& folder, const std::string& path) {
+    const std::string name = folder.Below(path);
+    const std::string parent = FolderPart(name);
+    const int fd = ::openat(folder.fd, parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 void Forget(std::string& path) {
@@ -53,7 +64,8 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
       folder_(std::exchange(other.folder_, {})),
       path_(std::exchange(other.path_, {})),
       failed_(std::exchange(other.failed_, false)),
-      synced_(std::exchange(other.synced_, false)) {}
+      synced_(std::exchange(other.synced_, false)),
+      durability_(other.durability_) {}
 
 PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     if (this != &other) {
@@ -63,13 +75,16 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
         path_ = std::exchange(other.path_, {});
         failed_ = std::exchange(other.failed_, false);
         synced_ = std::exchange(other.synced_, false);
+        durability_ = other.durability_;
     }
     return *this;
 }
 
-bool PendingFile::Create(const std::function<std::string()>& makePath, const OpenedFolder& folder) {
+bool PendingFile::Create(const std::function<std::string()>& makePath, const OpenedFolder& folder,
+                         Durability durability) {
     Discard();
     folder_ = folder;
+    durability_ = durability;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         std::string path = makePath();
         // Created and recorded in one step: a stop that removes the files
@@ -96,6 +111,15 @@ bool PendingFile::Create(const std::function<std::string()>& makePath, const Ope
     return false;
 }
 
+bool PendingFile::CreateBeside(const std::string& target, Durability durability) {
+    if (target.empty() || target.back() == '/') return false;
+    const std::string folder = FolderPart(target);
+    const std::string hidden = folder + "." + target.substr(folder.size()) + ".";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    return Create([&] { return hidden + std::to_string(random() % 1000000) + ".part"; }, {}, durability);
+}
+
 bool PendingFile::Write(std::string_view bytes) {
     if (!stream_) return false;
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) failed_ = true;
@@ -115,10 +139,16 @@ bool PendingFile::CommitTo(const std::string& target) {
         Discard();
         return false;
     }
+    const bool durable = durability_ == Durability::FileAndFolder;
+    if (durable && !Sync()) {
+        Discard();
+        return false;
+    }
     // Most targets are new, and then one call does it; whatever else this
     // answers, the careful way below decides.
     if (::renameat2(folder_.fd, folder_.Below(path_).c_str(), folder_.fd, folder_.Below(target).c_str(),
                     RENAME_NOREPLACE) == 0) {
+        if (durable) SyncFolderOf(folder_, target);
         Forget(path_);
         return true;
     }
@@ -131,6 +161,7 @@ bool PendingFile::CommitTo(const std::string& target) {
         Discard();
         return false;
     }
+    if (durable) SyncFolderOf(folder_, target);
     Forget(path_);
     return true;
 }
@@ -157,12 +188,6 @@ void PendingFile::Discard() {
     }
     failed_ = false;
     synced_ = false;
-}
-
-bool WriteFileReplacing(const std::string& target, std::string_view bytes,
-                        const std::function<std::string()>& makePath) {
-    PendingFile file;
-    return file.Create(makePath) && file.Write(bytes) && file.CommitTo(target);
 }
 
 }  // namespace tolvane

@@ -13,6 +13,16 @@
 
 namespace tolvane {
 
+// When a pending file reaches the disk.
+enum class Durability {
+    // Before it replaces a file: a new name then costs no sync, and a power
+    // cut can only lose the new file, never the old one (the outputs).
+    BeforeReplacing,
+    // Always, the file and then its folder's entry, before CommitTo answers:
+    // the file holds what the user saved (settings, lists).
+    FileAndFolder,
+};
+
 class PendingFile {
 public:
     PendingFile() = default;
@@ -26,7 +36,10 @@ public:
     // asking again for another path while the one given is taken. Paths in
     // `folder`, here and in CommitTo, are reached through its descriptor,
     // which must stay open until the file is committed or discarded.
-    bool Create(const std::function<std::string()>& makePath, const OpenedFolder& folder = {});
+    bool Create(const std::function<std::string()>& makePath, const OpenedFolder& folder = {},
+                Durability durability = Durability::BeforeReplacing);
+    // Creates the file hidden beside `target`, under a name made from it.
+    bool CreateBeside(const std::string& target, Durability durability);
     // Open for reading and writing while the file is being written.
     FILE* stream() const { return stream_; }
     const std::string& path() const { return path_; }
@@ -38,8 +51,9 @@ public:
     // Closes the file if still open and renames it over `target`, which keeps
     // its permissions; the file reaches the disk before it replaces one
     // (not every file system orders the data before the rename, and a power
-    // cut between them would leave an empty file where the old one was). On
-    // failure the temporary file is removed and `target` is left as it was.
+    // cut between them would leave an empty file where the old one was), and
+    // as its durability asks. On failure the temporary file is removed and
+    // `target` is left as it was.
     bool CommitTo(const std::string& target);
     // Puts what was written on the disk, once. CommitTo does it before it
     // replaces a file; a caller that expects a replacement may do it earlier,
@@ -54,15 +68,12 @@ private:
     std::string path_;
     bool failed_ = false;
     bool synced_ = false;
+    Durability durability_ = Durability::BeforeReplacing;
 };
 
 // Removes every temporary file of the process that is not committed yet,
 // and makes every later Create fail: the last step before the process ends
 // at once on a stop request.
 void RemovePendingFiles();
-
-// Writes `bytes` to `target` through a pending file named by `makePath`.
-bool WriteFileReplacing(const std::string& target, std::string_view bytes,
-                        const std::function<std::string()>& makePath);
 
 }  // namespace tolvane

@@ -1,10 +1,14 @@
 #include "settings/SettingsFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <span>
 #include <string_view>
 #include <variant>
 
-#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
+#include "platform/PendingFile.h"
 #include "settings/IniFile.h"
 #include "settings/NumberText.h"
 #include "settings/SettingField.h"
@@ -281,7 +285,20 @@ std::string FirstOverlongSetting(const ConversionSettings& settings) {
 }
 
 bool SaveSettingsFile(const std::string& path, const ConversionSettings& settings) {
-    return ReplaceFileAtomically(path, SettingsFileText(settings));
+    if (path.empty()) return false;
+    // A link to the settings (kept elsewhere) stays a link: its target is replaced.
+    struct stat info{};
+    std::string target = path;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        const std::string resolved = RealPath(path);
+        if (!resolved.empty()) target = resolved;
+    }
+    // A settings file the user made read-only is theirs to keep as it is.
+    if (::stat(target.c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0))
+        return false;
+    PendingFile file;
+    return file.CreateBeside(target, Durability::FileAndFolder) && file.Write(SettingsFileText(settings)) &&
+           file.CommitTo(target);
 }
 
 }  // namespace tolvane

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
 
 #include "platform/PendingFile.h"
 #include "support/TempDir.h"
@@ -13,15 +15,24 @@ using namespace tolvane::test;
 
 namespace {
 std::atomic<int> syncedFiles{0};
+std::atomic<int> syncedFolders{0};
+
+bool WriteFileReplacing(const std::string& target, std::string_view bytes,
+                        const std::function<std::string()>& makePath,
+                        Durability durability = Durability::BeforeReplacing) {
+    PendingFile file;
+    return file.Create(makePath, {}, durability) && file.Write(bytes) && file.CommitTo(target);
+}
 }  // namespace
 
-// Counts the regular files synced in this test program, then syncs as the C
-// library does.
+// Counts the files and folders synced in this test program, then syncs as
+// the C library does.
 extern "C" int fsync(int fd) {
     using Fsync = int (*)(int);
     static const auto real = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
     struct stat info{};
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) ++syncedFiles;
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) ++syncedFolders;
     return real(fd);
 }
 
@@ -38,4 +49,26 @@ TEST(PendingFile, ReachesTheDiskBeforeItReplacesAFile) {
     ASSERT_TRUE(WriteFileReplacing(target, "newer", makePath));
     EXPECT_EQ(syncedFiles, 1);
     EXPECT_EQ(ReadFile(target), "newer");
+}
+
+TEST(PendingFile, AFileKeptForTheUserReachesTheDiskWithItsFolderEntry) {
+    TempDir dir;
+    const std::string target = dir.str() + "config.ini";
+    for (const char* bytes : {"new", "newer"}) {  // a new name, then a replacement
+        syncedFiles = 0;
+        syncedFolders = 0;
+        PendingFile file;
+        ASSERT_TRUE(file.CreateBeside(target, Durability::FileAndFolder));
+        EXPECT_EQ(FolderPart(file.path()), dir.str());
+        ASSERT_TRUE(file.Write(bytes));
+        ASSERT_TRUE(file.CommitTo(target));
+        EXPECT_EQ(syncedFiles, 1) << bytes;
+        EXPECT_EQ(syncedFolders, 1) << bytes;
+        EXPECT_EQ(ReadFile(target), bytes);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    PendingFile file;
+    EXPECT_FALSE(file.CreateBeside(dir.str(), Durability::FileAndFolder));
+    EXPECT_FALSE(file.CreateBeside("", Durability::FileAndFolder));
 }
