@@ -11,7 +11,6 @@
 namespace tolvane {
 
 namespace {
-constexpr int kPollMilliseconds = 15;
 // The finished dialog stays this long so a quick run is still seen.
 constexpr int kLingerMilliseconds = 700;
 }  // namespace
@@ -19,7 +18,7 @@ constexpr int kLingerMilliseconds = 700;
 ListProgressDialog::ListProgressDialog(MainWindow& window, ListOperation operation, int range,
                                        std::function<void()> work)
     : QDialog(&window), window_(window), progress_(window.desktop().app.progress), operation_(operation),
-      work_(std::move(work)) {
+      work_(std::move(work)), worker_(*this, progress_) {
     AppContext& app = window.desktop().app;
     setWindowTitle(UiText(app, "Dialog", operation == ListOperation::Export ? "Export Progress" : "Import Progress"));
     setFixedSize(300, 40);
@@ -33,21 +32,11 @@ ListProgressDialog::ListProgressDialog(MainWindow& window, ListOperation operati
     bar_->setValue(0);
     bar_->setTextVisible(false);
 
-    poll_ = new QTimer(this);
-    poll_->setInterval(kPollMilliseconds);
-    connect(poll_, &QTimer::timeout, this, &ListProgressDialog::Poll);
-
     const QRect owner = window.frameGeometry();
     move(owner.center() - QPoint(width() / 2, height() / 2));
 }
 
-ListProgressDialog::~ListProgressDialog() {
-    if (worker_.joinable()) {
-        progress_.keepRunning = false;
-        progress_.pauseGate.Release();
-        worker_.join();
-    }
-}
+ListProgressDialog::~ListProgressDialog() = default;
 
 void ListProgressDialog::Run() {
     show();
@@ -60,14 +49,9 @@ void ListProgressDialog::Run() {
         progress_.keepRunning = true;
     }
     running_ = true;
-    worker_ = std::thread([this] {
-        work_();
-        workerDone_ = true;
-    });
-
     QEventLoop loop;
     loop_ = &loop;
-    poll_->start();
+    worker_.Start(work_, [this] { Poll(); });
     loop.exec();
     loop_ = nullptr;
 
@@ -82,8 +66,8 @@ void ListProgressDialog::Run() {
 }
 
 void ListProgressDialog::Poll() {
-    if (!running_ || asking_) return;
-    if (!workerDone_) {
+    if (!running_ || worker_.asking()) return;
+    if (!worker_.done()) {
         const int index = progress_.Snapshot().index;
         if (index > shown_) {
             bar_->setValue(std::min(index, bar_->maximum()));
@@ -95,13 +79,12 @@ void ListProgressDialog::Poll() {
 }
 
 void ListProgressDialog::Finish() {
-    worker_.join();
+    worker_.Join();
     running_ = false;
-    poll_->stop();
     AppContext& app = window_.desktop().app;
     const bool exporting = operation_ == ListOperation::Export;
     const int result = progress_.Snapshot().resultCount;
-    if (stopped_) {
+    if (worker_.stopped()) {
         window_.SetStatus(UiText(app, "Msg", exporting ? "Export is not complete" : "Import is not complete"));
     } else {
         window_.SetStatus(
@@ -112,21 +95,13 @@ void ListProgressDialog::Finish() {
 }
 
 void ListProgressDialog::HandleCloseRequest() {
-    if (!running_ || asking_ || workerDone_) return;
-    asking_ = true;
+    if (!running_ || worker_.asking() || worker_.done()) return;
     AppContext& app = window_.desktop().app;
-    // The worker waits before its next item while the question is open, and
-    // a Yes is in place before it may go on, so it takes no further item.
-    progress_.pauseGate.Hold();
-    const bool stop = window_.desktop().dialogs.AskYesNo(
-        this, UiText(app, "Msg", "Warning"),
-        UiText(app, "Msg", operation_ == ListOperation::Export ? "Ask break export" : "Ask break import"));
-    if (stop) {
-        progress_.keepRunning = false;
-        stopped_ = true;
-    }
-    progress_.pauseGate.Release();
-    asking_ = false;
+    worker_.AskToStop([&] {
+        return window_.desktop().dialogs.AskYesNo(
+            this, UiText(app, "Msg", "Warning"),
+            UiText(app, "Msg", operation_ == ListOperation::Export ? "Ask break export" : "Ask break import"));
+    });
 }
 
 void ListProgressDialog::closeEvent(QCloseEvent* event) {

@@ -5,13 +5,12 @@
 
 #include <QDialog>
 
-#include <atomic>
 #include <functional>
-#include <thread>
+
+#include "ui/WorkerHost.h"
 
 class QEventLoop;
 class QProgressBar;
-class QTimer;
 
 namespace tolvane {
 
@@ -34,7 +33,7 @@ public:
     void Run();
 
     QProgressBar* bar() const { return bar_; }
-    bool stopped() const { return stopped_; }
+    bool stopped() const { return worker_.stopped(); }
 
 public slots:
     void reject() override;  // Escape is a close request
@@ -51,14 +50,10 @@ private:
     ProgressState& progress_;
     ListOperation operation_;
     std::function<void()> work_;
-    std::thread worker_;
-    std::atomic<bool> workerDone_{false};
+    WorkerHost worker_;
     bool running_ = false;
-    bool stopped_ = false;
-    bool asking_ = false;
     int shown_ = 0;
     QProgressBar* bar_;
-    QTimer* poll_;
     QEventLoop* loop_ = nullptr;
 };
 

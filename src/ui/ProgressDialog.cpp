@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
 #include "ui/MainWindow.h"
 #include "ui/TimeText.h"
@@ -15,7 +14,6 @@ namespace tolvane {
 
 namespace {
 
-constexpr int kPollMilliseconds = 15;
 constexpr int kLabelWidth = 280;
 // Nine characters typical of a path, to measure an average character.
 constexpr const char* kWidthSample = "C:/pic-09";
@@ -26,7 +24,7 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 
 ConversionProgressDialog::ConversionProgressDialog(MainWindow& window, int total, std::function<void()> work)
     : QDialog(&window), window_(window), progress_(window.desktop().app.progress), total_(total),
-      work_(std::move(work)) {
+      work_(std::move(work)), worker_(*this, progress_) {
     AppContext& app = window.desktop().app;
     setWindowTitle(UiText(app, "Dialog", "Convert Progress"));
     setFixedSize(300, 130);
@@ -62,23 +60,13 @@ ConversionProgressDialog::ConversionProgressDialog(MainWindow& window, int total
     if (charWidth_ <= 0) charWidth_ = 7;
     maxChars_ = kLabelWidth / charWidth_;
 
-    timer_ = new QTimer(this);
-    timer_->setInterval(kPollMilliseconds);
-    connect(timer_, &QTimer::timeout, this, &ConversionProgressDialog::Poll);
-
     const QRect owner = window.frameGeometry();
     move(owner.center() - QPoint(width() / 2, height() / 2));
 }
 
-ConversionProgressDialog::~ConversionProgressDialog() {
-    // The dialog cannot be dismissed while the worker runs; this only guards
-    // against a dialog destroyed some other way.
-    if (worker_.joinable()) {
-        progress_.keepRunning = false;
-        progress_.pauseGate.Release();
-        worker_.join();
-    }
-}
+// The dialog cannot be dismissed while the worker runs; the worker host only
+// guards against a dialog destroyed some other way.
+ConversionProgressDialog::~ConversionProgressDialog() = default;
 
 void ConversionProgressDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -94,21 +82,17 @@ void ConversionProgressDialog::showEvent(QShowEvent* event) {
         progress_.replacedOutputs = 0;
         progress_.keepRunning = true;
     }
-    worker_ = std::thread([this] {
-        work_();
-        workerDone_ = true;
-    });
-    timer_->start();
+    worker_.Start(work_, [this] { Poll(); });
 }
 
 void ConversionProgressDialog::Poll() {
-    if (!started_ || finished_ || asking_) return;
-    if (!workerDone_) {
+    if (!started_ || finished_ || worker_.asking()) return;
+    if (!worker_.done()) {
         const ProgressSnapshot now = progress_.Snapshot();
         if (now.index > shown_) ShowProgress(now.index, now.currentFile, now.lastDuration);
         return;
     }
-    worker_.join();
+    worker_.Join();
     ShowEnded();
 }
 
@@ -129,9 +113,9 @@ void ConversionProgressDialog::ShowEnded() {
     AppContext& app = window_.desktop().app;
     const ProgressSnapshot last = progress_.Snapshot();
     // A worker quicker than one poll still has its last file counted.
-    if (last.index > shown_ && !stopped_) ShowProgress(last.index, last.currentFile, 0);
+    if (last.index > shown_ && !worker_.stopped()) ShowProgress(last.index, last.currentFile, 0);
     const QString count = UiText(app, "Msg", "Progress", QString::number(shown_), QString::number(total_));
-    if (stopped_) {
+    if (worker_.stopped()) {
         const QString text = UiText(app, "Msg", "Conversion is not complete");
         window_.SetStatus(text);
         setWindowTitle(text + " " + count);
@@ -152,7 +136,6 @@ void ConversionProgressDialog::ShowEnded() {
         timeLabel_->setText(UiText(app, "Dialog", "Time Remaining", "00:00:00"));
         bar_->setValue(total_ + 1);
     }
-    timer_->stop();
     okButton_->setEnabled(true);
     okButton_->setFocus();
     finished_ = true;
@@ -160,24 +143,16 @@ void ConversionProgressDialog::ShowEnded() {
 
 bool ConversionProgressDialog::HandleCloseRequest() {
     if (finished_ || !started_) return true;
-    if (asking_) return false;
-    if (workerDone_) {
+    if (worker_.asking()) return false;
+    if (worker_.done()) {
         // Ended between two polls: the status bar still learns the result.
         Poll();
         return true;
     }
-    asking_ = true;
-    // The worker waits before its next file while the question is open.
-    progress_.pauseGate.Hold();
-    const bool stop = window_.desktop().dialogs.AskYesNo(this, UiText(window_.desktop().app, "Msg", "Warning"),
-                                                         UiText(window_.desktop().app, "Msg", "Ask break conversion"));
-    if (stop) {
-        std::lock_guard guard(progress_.lock);
-        progress_.keepRunning = false;
-        stopped_ = true;
-    }
-    progress_.pauseGate.Release();
-    asking_ = false;
+    worker_.AskToStop([this] {
+        return window_.desktop().dialogs.AskYesNo(this, UiText(window_.desktop().app, "Msg", "Warning"),
+                                                  UiText(window_.desktop().app, "Msg", "Ask break conversion"));
+    });
     return false;
 }
 

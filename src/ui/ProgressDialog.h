@@ -4,14 +4,13 @@
 
 #include <QDialog>
 
-#include <atomic>
 #include <functional>
-#include <thread>
+
+#include "ui/WorkerHost.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 
 namespace tolvane {
 
@@ -53,12 +52,9 @@ private:
     ProgressState& progress_;
     int total_;
     std::function<void()> work_;
-    std::thread worker_;
-    std::atomic<bool> workerDone_{false};
+    WorkerHost worker_;
     bool started_ = false;
     bool finished_ = false;
-    bool stopped_ = false;
-    bool asking_ = false;
     int shown_ = 0;
     int charWidth_ = 7;
     int maxChars_ = 40;
@@ -66,7 +62,6 @@ private:
     QLabel* timeLabel_;
     QProgressBar* bar_;
     QPushButton* okButton_;
-    QTimer* timer_;
 };
 
 // Opens the dialog, runs `work` behind it and returns when the user dismisses it.
