@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <strings.h>
 
 namespace tolvane {
@@ -102,9 +103,20 @@ float ScanFraction(std::string_view text, size_t& at, bool& digits) {
     return static_cast<float>(negative ? -value : value);
 }
 
-// Digits were read and nothing but blanks follows them.
-bool WholeText(std::string_view text, size_t at, bool digits) {
-    return digits && text.find_first_not_of(" \t", at) == std::string_view::npos;
+// The value a scanner reads from `text`, and whether it is the whole text:
+// digits were read and nothing but blanks follows them.
+template <typename Scanner>
+auto ScanAll(std::string_view text, Scanner scan) {
+    size_t at = 0;
+    bool digits = false;
+    const auto value = scan(text, at, digits);
+    return std::pair{value, digits && text.find_first_not_of(" \t", at) == std::string_view::npos};
+}
+
+template <typename Value>
+std::optional<Value> WholeOnly(const std::pair<Value, bool>& scanned) {
+    if (!scanned.second) return std::nullopt;
+    return scanned.first;
 }
 
 }  // namespace
@@ -116,33 +128,13 @@ int32_t ReadDecimalNumber(std::string_view text) {
     return ReadDecimalDigits(text, at, negative);
 }
 
-int32_t ReadWholeNumber(std::string_view text) {
-    size_t at = 0;
-    bool digits = false;
-    return ScanWholeNumber(text, at, digits);
-}
+int32_t ReadWholeNumber(std::string_view text) { return ScanAll(text, ScanWholeNumber).first; }
 
-std::optional<int32_t> ParseWholeNumber(std::string_view text) {
-    size_t at = 0;
-    bool digits = false;
-    const int32_t value = ScanWholeNumber(text, at, digits);
-    if (!WholeText(text, at, digits)) return std::nullopt;
-    return value;
-}
+std::optional<int32_t> ParseWholeNumber(std::string_view text) { return WholeOnly(ScanAll(text, ScanWholeNumber)); }
 
-float ReadFraction(std::string_view text) {
-    size_t at = 0;
-    bool digits = false;
-    return ScanFraction(text, at, digits);
-}
+float ReadFraction(std::string_view text) { return ScanAll(text, ScanFraction).first; }
 
-std::optional<float> ParseFraction(std::string_view text) {
-    size_t at = 0;
-    bool digits = false;
-    const float value = ScanFraction(text, at, digits);
-    if (!WholeText(text, at, digits)) return std::nullopt;
-    return value;
-}
+std::optional<float> ParseFraction(std::string_view text) { return WholeOnly(ScanAll(text, ScanFraction)); }
 
 std::string FractionText(float value) {
     if (std::isnan(value)) return "NaN";
