@@ -124,7 +124,20 @@ constexpr OptionSpec kOptions[] = {
     Bpp("--WEBP-BPP", S(output, webpBpp), "webp", "WEBP BPP", "Invalid webp-bpp value"),
     Whole("--WEBP-QUALITY", S(output, webpQuality)).For("webp").Label("WEBP Quality")
         .Checked(ValueCheck::Range, "Invalid webp-quality value", kQualityRange),
+    Whole("--WEBP-EFFORT", S(output, webpEffort)).For("webp").Label("WEBP Effort")
+        .Checked(ValueCheck::Range, "Invalid webp-effort value", kWebpEffortRange),
     Bpp("--XPM-BPP", S(output, xpmBpp), "xpm", "XPM BPP", "Invalid xpm-bpp value"),
+    Bpp("--AVIF-BPP", S(output, avifBpp), "avif", "AVIF BPP", "Invalid avif-bpp value"),
+    Whole("--AVIF-QUALITY", S(output, avifQuality)).For("avif").Label("AVIF Quality")
+        .Checked(ValueCheck::Range, "Invalid avif-quality value", kQualityRange),
+    Whole("--AVIF-SPEED", S(output, avifSpeed)).For("avif").Label("AVIF Speed")
+        .Checked(ValueCheck::Range, "Invalid avif-speed value", kAvifSpeedRange),
+    Word("--AVIF-CHROMA", S(output, avifChroma), kAvifChromas).For("avif").Label("AVIF Chroma Subsampling"),
+    Bpp("--JXL-BPP", S(output, jxlBpp), "jxl", "JXL BPP", "Invalid jxl-bpp value"),
+    Whole("--JXL-QUALITY", S(output, jxlQuality)).For("jxl").Label("JXL Quality")
+        .Checked(ValueCheck::Range, "Invalid jxl-quality value", kQualityRange),
+    Whole("--JXL-EFFORT", S(output, jxlEffort)).For("jxl").Label("JXL Effort")
+        .Checked(ValueCheck::Range, "Invalid jxl-effort value", kJxlEffortRange),
 
     // Transform and adjustment. "Width" and "Height" are followed by the
     // word of their unit on the same debug line.

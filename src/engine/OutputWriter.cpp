@@ -8,6 +8,7 @@
 #include "engine/JxlWriter.h"
 #include "engine/SaveFlags.h"
 #include "engine/WebpWriter.h"
+#include "settings/SettingValues.h"
 
 
 namespace tolvane {
@@ -56,7 +57,14 @@ Bitmap WithBlackAsOne(FIBITMAP* bitmap) {
 }
 
 // The chroma subsampling of an AVIF Chroma code.
-int AvifChroma(int32_t code) { return code == 0 ? 444 : code == 1 ? 422 : 420; }
+int ChromaOf(int32_t code) {
+    switch (CodeIn<AvifChroma>(kAvifChromas, code).value_or(AvifChroma::Yuv420)) {
+        case AvifChroma::Yuv444: return 444;
+        case AvifChroma::Yuv422: return 422;
+        case AvifChroma::Yuv420: break;
+    }
+    return 420;
+}
 
 // The writers through an encoder library of their own, which embed the
 // metadata items themselves. An explicit 32 bits promises an alpha channel;
@@ -68,7 +76,7 @@ bool WriteWithEncoder(FIBITMAP* bitmap, const RunChoices& choices, const OutputS
     const bool alpha = !choices.automaticDepth;
     if (extension == "webp") return WriteWebp(bitmap, {output.webpQuality, output.webpEffort, alpha}, items, stream);
     if (extension == "avif") {
-        const AvifEncoding encoding{output.avifQuality, output.avifSpeed, AvifChroma(output.avifChroma), alpha,
+        const AvifEncoding encoding{output.avifQuality, output.avifSpeed, ChromaOf(output.avifChroma), alpha,
                                     choices.encoderThreads};
         return WriteAvif(bitmap, encoding, items, stream);
     }

@@ -135,6 +135,13 @@ inline constexpr ValueWord kJpegSaveModes[] = {
     Value(JpegSaveMode::Optimized, "OPTIMIZED", "Baseline Optimized"),
     Value(JpegSaveMode::Progressive, "PROGRESSIVE", "Progressive")};
 
+// The chroma subsampling of lossy AVIF output, named as its encoder's users
+// know it.
+enum class AvifChroma : int32_t { Yuv444, Yuv422, Yuv420 };
+inline constexpr ValueWord kAvifChromas[] = {
+    Value(AvifChroma::Yuv444, "444", "YUV 4:4:4"), Value(AvifChroma::Yuv422, "422", "YUV 4:2:2"),
+    Value(AvifChroma::Yuv420, "420", "YUV 4:2:0")};
+
 // Which of the input's metadata an output keeps.
 enum class MetadataMode : int32_t { All, ProfileAndDensity, None };
 inline constexpr ValueWord kMetadataModes[] = {
@@ -263,6 +270,9 @@ struct ValueRange {
 };
 
 inline constexpr ValueRange kQualityRange{1, 100};
+inline constexpr ValueRange kWebpEffortRange{0, 6};
+inline constexpr ValueRange kAvifSpeedRange{0, 10};
+inline constexpr ValueRange kJxlEffortRange{1, 9};
 inline constexpr ValueRange kBrightnessRange{-100, 100, SliderScale::Centred};
 inline constexpr ValueRange kContrastRange{-100, 100, SliderScale::Centred};
 inline constexpr ValueRange kGammaRange{0.01, 9.99, SliderScale::Hundredths};

@@ -41,6 +41,12 @@ TEST(CommandLineParser, OptionsValuesAndErrors) {
         {{"--JPG-QUALITY=80", "--jpg-quality=70"}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.output.jpgQuality, 70); }},
         {{"--jpg-quality=$5A"}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.output.jpgQuality, 90); }},
         {{"--jpg-quality=%1010"}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.output.jpgQuality, 10); }},
+        {{"--avif-chroma=444", "--avif-speed=9", "--jxl-effort=3", "--webp-effort=0"}, "", [](const Parsed& p) {
+             EXPECT_EQ(p.settings.output.avifChroma, 0);
+             EXPECT_EQ(p.settings.output.avifSpeed, 9);
+             EXPECT_EQ(p.settings.output.jxlEffort, 3);
+             EXPECT_EQ(p.settings.output.webpEffort, 0);
+         }},
         // A blank instead of "=": the value is the option itself.
         {{"--jpg-quality", "95"}, bad, [](const Parsed& p) { EXPECT_EQ(p.settings.output.jpgQuality, 95); }},
         {{"--wm-text="}, bad, nullptr},
@@ -155,6 +161,7 @@ TEST(CommandLineParser, RefusesWhatItDoesNotUnderstand) {
         {{"--tiff-compression=lzww"}, "Invalid tiff-compression value"},
         {{"--wm-font-effect=STRIKETHROUGH"}, "Invalid wm-font-effect value"},
         {{"--wm-text-size=proportional"}, "Invalid wm-text-size value"},
+        {{"--avif-chroma=411"}, "Invalid avif-chroma value"},
     };
     for (const auto& c : cases) {
         const Parsed p = Parse(c.params);
@@ -178,7 +185,7 @@ TEST(OptionTable, NamesAreUniqueUpperCaseAndMatchTheirSettings) {
         EXPECT_EQ(option.kind == OptionKind::Keyword, !option.words.empty()) << option.name;
         if (option.name.ends_with("-BPP")) EXPECT_EQ(option.check, ValueCheck::Bpp) << option.name;
     }
-    EXPECT_EQ(names.size(), 124u);
+    EXPECT_EQ(names.size(), 132u);
     EXPECT_EQ(FindProfileKey("--FR-SOLID-OPACITY"), nullptr);
     EXPECT_EQ(FindProfileKey("--WM-SOLID-OPACITY"), FindOption("--FR-SOLID-OPACITY"));
     for (const char* notAKey : {"--INPUT", "-I", "--QUIET", "--PROFILE", "--DEBUG", "--PAUSE", "--OUTPUT", "--CONVERSION",

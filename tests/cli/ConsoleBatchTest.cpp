@@ -9,6 +9,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "engine/FileSignature.h"
 #include "settings/ProgramIdentity.h"
 #include "support/ImageFixtures.h"
 #include "support/RunTolvane.h"
@@ -136,6 +137,16 @@ TEST(ConsoleBatch, EachRefusalPrintsItsLineAndConvertsNothing) {
              {{"-i", in, "-c", "jpg", "--jpg-quality=0"}, "Error: Invalid jpg-quality value"},
              {{"-i", in, "-c", "jpg", "--jpg-quality=101"}, "Error: Invalid jpg-quality value"},
              {{"-i", in, "-c", "webp", "--webp-quality=0"}, "Error: Invalid webp-quality value"},
+             {{"-i", in, "-c", "webp", "--webp-effort=7"}, "Error: Invalid webp-effort value"},
+             {{"-i", in, "-c", "webp", "--webp-effort=-1"}, "Error: Invalid webp-effort value"},
+             {{"-i", in, "-c", "avif", "--avif-bpp=48"}, "Error: Invalid avif-bpp value"},
+             {{"-i", in, "-c", "avif", "--avif-quality=0"}, "Error: Invalid avif-quality value"},
+             {{"-i", in, "-c", "avif", "--avif-quality=101"}, "Error: Invalid avif-quality value"},
+             {{"-i", in, "-c", "avif", "--avif-speed=11"}, "Error: Invalid avif-speed value"},
+             {{"-i", in, "-c", "jxl", "--jxl-bpp=16"}, "Error: Invalid jxl-bpp value"},
+             {{"-i", in, "-c", "jxl", "--jxl-quality=0"}, "Error: Invalid jxl-quality value"},
+             {{"-i", in, "-c", "jxl", "--jxl-effort=0"}, "Error: Invalid jxl-effort value"},
+             {{"-i", in, "-c", "jxl", "--jxl-effort=10"}, "Error: Invalid jxl-effort value"},
              {{"-i", in, "--width=abc"}, "Error: Invalid width value"},
              {{"-i", in, "--width=20"}, "Error: Invalid height value"},
              {{"-i", in, "--brightness=101"}, "Error: Invalid brightness value"},
@@ -179,6 +190,12 @@ TEST(ConsoleBatch, LimitsThatAreAccepted) {
              {"-c", "jpg", "--jpg-bpp=0", "--jpg-quality=1"},
              {"-c", "jpg", "--jpg-bpp=8", "--jpg-quality=100"},
              {"-c", "webp", "--webp-quality=1"},
+             {"-c", "webp", "--webp-quality=100", "--webp-effort=0"},
+             {"-c", "webp", "--webp-bpp=32", "--webp-effort=6"},
+             {"-c", "avif", "--avif-quality=1", "--avif-speed=10", "--avif-chroma=444"},
+             {"-c", "avif", "--avif-bpp=32", "--avif-quality=100", "--avif-speed=0", "--avif-chroma=422"},
+             {"-c", "jxl", "--jxl-bpp=48", "--jxl-quality=1", "--jxl-effort=1"},
+             {"-c", "jxl", "--jxl-bpp=64", "--jxl-quality=100", "--jxl-effort=9"},
              {"--brightness=-100", "--contrast=100", "--gamma=0.01"},
              {"--gamma=9.99"},
              {"--wm-text=%filename%", "--wm-font=Arial"},
@@ -383,6 +400,35 @@ TEST(ConsoleBatch, DebugLinesOfSwitchedOnFeatures) {
                          "File Format: PNG",
                          "[OK] Saving As: " + f.out + "00001_x.tiff",
                      }));
+}
+
+// The encoder settings of the formats written through their own libraries,
+// at their defaults and as given, and the file each writes.
+TEST(ConsoleBatch, DebugLinesOfTheEncoderFormats) {
+    PhotoFolder f;
+    struct Case { std::vector<std::string> options; std::vector<std::string> lines; const char* signature; };
+    const Case cases[] = {
+        {{"-c", "webp"}, {"Conversion: webp", "WEBP BPP: 0", "WEBP Quality: 100", "WEBP Effort: 4"}, "WEBP"},
+        {{"-c", "avif"},
+         {"Conversion: avif", "AVIF BPP: 0", "AVIF Quality: 60", "AVIF Speed: 6", "AVIF Chroma Subsampling: 420"},
+         "AVIF"},
+        {{"-c", "avif", "--avif-bpp=32", "--avif-quality=100", "--avif-speed=9", "--avif-chroma=444"},
+         {"Conversion: avif", "AVIF BPP: 32", "AVIF Quality: 100", "AVIF Speed: 9", "AVIF Chroma Subsampling: 444"},
+         "AVIF"},
+        {{"-c", "jxl"}, {"Conversion: jxl", "JXL BPP: 0", "JXL Quality: 90", "JXL Effort: 7"}, "JXL"},
+        {{"-c", "jxl", "--jxl-quality=100", "--jxl-effort=2"},
+         {"Conversion: jxl", "JXL BPP: 0", "JXL Quality: 100", "JXL Effort: 2"}, "JXL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.front());
+        std::vector<std::string> args = {"-d", "-q", "-i", f.in + "a.png", "-o", f.out};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult r = RunTolvane(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(Lines(c.lines) + "Flip Horizontal: 0\n"), std::string::npos) << r.out;
+        const std::string extension = c.lines.front().substr(std::string("Conversion: ").size());
+        EXPECT_EQ(IdentifyFileSignature(f.out + "a." + extension), c.signature);
+    }
 }
 
 TEST(ConsoleBatch, DebugLinesOfATextWatermark) {

@@ -93,7 +93,20 @@ constexpr OptionNote kNotes[] = {
     {"--TGA-COMPRESSION", "", "Compression of tga output.", "", ""},
     {"--TIFF-COMPRESSION", "", "Compression of tiff output.", "", ""},
     {"--TIFF-COLOR-MODE", "", "Colour model of tiff output.", "", ""},
-    {"--WEBP-QUALITY", "", "Quality of webp output, from 1 to 100.", "", ""},
+    {"--WEBP-QUALITY", "", "Quality of webp output: 1 to 99 lossy, 100 lossless.", "", ""},
+    {"--WEBP-EFFORT", "",
+     "Time the webp encoder spends to make the file smaller, from 0 (fastest) to 6 (smallest); 4 by default.",
+     "", ""},
+    {"--AVIF-QUALITY", "", "Quality of avif output: 1 to 99 lossy, 100 lossless; 60 by default.", "", ""},
+    {"--AVIF-SPEED", "", "Speed of the avif encoder, from 0 (slowest, smallest) to 10 (fastest); 6 by default.",
+     "", ""},
+    {"--AVIF-CHROMA", "",
+     "Chroma subsampling of lossy avif output: 444 keeps full colour, 422 halves it across, 420 (the default) "
+     "across and down. Lossless output always keeps full colour.",
+     "", ""},
+    {"--JXL-QUALITY", "",
+     "Quality of jxl output: 1 to 99 lossy (90, the default, is visually lossless), 100 lossless.", "", ""},
+    {"--JXL-EFFORT", "", "Effort of the jxl encoder, from 1 (fastest) to 9 (smallest); 7 by default.", "", ""},
 
     // Transform and adjustment.
     {"--ROTATION-TYPE", "",
@@ -232,8 +245,8 @@ constexpr OptionSection kSections[] = {
     {"--WM-IMAGE", "Picture watermark", "The later of --wm-text and --wm-image decides which watermark is used."},
     {"--FILENAME-MASK", "Output naming", ""},
     {"--METADATA", "Metadata and colour",
-     "The colour profile is written to jpg, png, tiff, webp, psd and jp2; Exif and XMP to jpg, png, tiff "
-     "and webp; the density to jpg, png, tiff, bmp, psd and jp2; the texts (Title, Author, Description, "
+     "The colour profile is written to jpg, png, tiff, webp, avif, jxl, psd and jp2; Exif and XMP to jpg, "
+     "png, tiff, webp, avif and jxl; the density to jpg, png, tiff, bmp, psd and jp2; the texts (Title, Author, Description, "
      "Copyright, Comment and the other registered PNG keywords) to png text chunks, the jpg comment and the "
      "tiff description, artist and copyright tags. The other formats (bmp, dds, exr, gif, hdr, ico, j2k, "
      "jng, jxr, pbm, pcx, pfm, pgm, ppm, tga, wbmp, xpm) carry no colour profile. A profile is not written "

@@ -87,7 +87,16 @@ std::vector<RowSpec> FormatOptionRows(std::string_view extension) {
     if (extension == "tiff")
         return {ChoiceRow<kTiffCompressions>("Compression", S(output, tiffCompression)),
                 ChoiceRow<kColourModes>("Color Mode", S(output, tiffColorMode))};
-    if (extension == "webp") return {SliderRow("Image Quality", S(output, webpQuality), kQualityRange)};
+    if (extension == "webp")
+        return {SliderRow("Image Quality", S(output, webpQuality), kQualityRange),
+                SliderRow("Effort", S(output, webpEffort), kWebpEffortRange)};
+    if (extension == "avif")
+        return {SliderRow("Image Quality", S(output, avifQuality), kQualityRange),
+                SliderRow("Speed", S(output, avifSpeed), kAvifSpeedRange),
+                ChoiceRow<kAvifChromas>("Chroma Subsampling", S(output, avifChroma))};
+    if (extension == "jxl")
+        return {SliderRow("Image Quality", S(output, jxlQuality), kQualityRange),
+                SliderRow("Effort", S(output, jxlEffort), kJxlEffortRange)};
     return {};
 }
 
