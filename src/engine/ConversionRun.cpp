@@ -29,6 +29,7 @@
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/PendingFile.h"
+#include "settings/SettingValues.h"
 
 namespace tolvane {
 
@@ -54,7 +55,8 @@ bool NamedBeforeRendering(const ConversionWork& work) {
 // The watermark text is expanded while a file is rendered, so a text that
 // reads the counters pins the run to one file at a time.
 bool WatermarkReadsCounters(const ConversionWork& work) {
-    return work.settings.watermark.doWatermark == 1 && ReadsCounters(work, work.settings.watermark.text);
+    const WatermarkSettings& watermark = work.settings.watermark;
+    return Is(watermark.doWatermark, WatermarkKind::Text) && ReadsCounters(work, watermark.text);
 }
 
 bool IsFileIn(const OpenedFolder& folder, const std::string& path) {
@@ -338,7 +340,8 @@ private:
 bool ShowsRandomNumber(const ConversionSettings& settings, const InputFileSet& files) {
     constexpr std::string_view kRandom[] = {"%rnd%"};
     return TextReadsTokens(files, settings.advanced.filenameMask, kRandom) ||
-           (settings.watermark.doWatermark == 1 && TextReadsTokens(files, settings.watermark.text, kRandom));
+           (Is(settings.watermark.doWatermark, WatermarkKind::Text) &&
+            TextReadsTokens(files, settings.watermark.text, kRandom));
 }
 
 int ConversionWorkers(const ConversionWork& work) {
@@ -353,7 +356,8 @@ void RunConversion(const ConversionWork& given) {
     // A picture watermark is decoded once for the run when the caller has not.
     ConversionWork work = given;
     WatermarkResources own;
-    if (work.settings.watermark.doWatermark == 2 && (!work.watermark || !work.watermark->pictureLoaded)) {
+    const bool pictureMissing = !work.watermark || !work.watermark->pictureLoaded;
+    if (Is(work.settings.watermark.doWatermark, WatermarkKind::Image) && pictureMissing) {
         LoadWatermarkResources(work.settings, own);
         work.watermark = &own;
     }

@@ -12,6 +12,7 @@
 #include "platform/CaseMapping.h"
 #include "platform/Text.h"
 #include "platform/FileTimes.h"
+#include "settings/SettingValues.h"
 
 namespace tolvane {
 
@@ -197,9 +198,9 @@ void EnsureOutputSubfolder(const AdvancedSettings& advanced, const ConversionJob
 
 void ApplyFileTimestamp(const AdvancedSettings& advanced, const ConversionFile& file, const OpenedFolder& folder) {
     std::time_t time = 0;
-    if (advanced.fileTimestamp == 1) {
+    if (Is(advanced.fileTimestamp, FileTimestamp::Original)) {
         if (!ReadModificationTime(file.inputPath, time)) return;
-    } else if (advanced.fileTimestamp == 2) {
+    } else if (Is(advanced.fileTimestamp, FileTimestamp::Custom)) {
         time = DateValueToTime(advanced.customTimestamp);
     } else {
         return;

@@ -96,13 +96,13 @@ bool WriteWithFormatWriter(FIBITMAP* bitmap, const RunChoices& choices, const Ou
         return false;
     if (extension == "psd" || extension == "pcx" || extension == "dds")
         return WriteWithDevil(bitmap, choices.formatCode, pending);
-    if (extension == "bmp" && FreeImage_GetBPP(bitmap) == 8 && output.bmpColorTable == 1)
+    if (extension == "bmp" && FreeImage_GetBPP(bitmap) == 8 && Is(output.bmpColorTable, ColourTable::Exact))
         return WriteBmpWithColourTable(bitmap, choices.saveFlags, stream);
     if (extension == "bmp" && (choices.saveFlags & BMP_SAVE_RLE)) return WriteRunLengthBmp(bitmap, stream);
     if (extension == "jxr") return WriteJxr(bitmap, stream);
     if (extension == "webp" || extension == "avif" || extension == "jxl")
         return WriteWithEncoder(bitmap, choices, output, metadata, stream);
-    if (extension == "tiff" && output.tiffColorMode != 0)
+    if (extension == "tiff" && !Is(output.tiffColorMode, ColourMode::Rgb))
         return WriteTiffInColourMode(bitmap, output.tiffColorMode, output.tiffCompression, stream);
     // An explicit 32 bits promises an alpha channel; an automatic choice
     // leaves an opaque picture without one.

@@ -2,6 +2,7 @@
 
 #include "platform/ProgramModule.h"
 #include "settings/ProgramIdentity.h"
+#include "settings/SettingValues.h"
 
 // Defined where the drawing code is linked in; otherwise the module has it.
 extern "C" const void* TolvaneOverlayEntryPoints() __attribute__((weak));
@@ -32,21 +33,22 @@ const OverlayEntryPoints* OverlayModule() {
 // The steps do nothing when they are off, without loading anything. Without
 // the module a step that is on fails the file.
 Bitmap ApplyFrame(Bitmap bitmap, const FrameSettings& settings, int width, int height) {
-    if (settings.doFrame == 0 || !bitmap) return bitmap;
+    if (Is(settings.doFrame, FrameKind::None) || !bitmap) return bitmap;
     const OverlayEntryPoints* module = OverlayModule();
     return module ? module->applyFrame(std::move(bitmap), settings, width, height) : Bitmap();
 }
 
 bool LoadWatermarkResources(const ConversionSettings& settings, WatermarkResources& resources) {
     resources = {};
-    if (settings.watermark.doWatermark != 1 && settings.watermark.doWatermark != 2) return true;
+    const int32_t kind = settings.watermark.doWatermark;
+    if (!Is(kind, WatermarkKind::Text) && !Is(kind, WatermarkKind::Image)) return true;
     const OverlayEntryPoints* module = OverlayModule();
     return module && module->loadWatermarkResources(settings, resources);
 }
 
 Bitmap ApplyWatermark(Bitmap bitmap, const ConversionSettings& settings, const WatermarkResources* resources,
                       const TokenExpander& expandTokens, int width, int height) {
-    if (settings.watermark.doWatermark == 0 || !bitmap) return bitmap;
+    if (Is(settings.watermark.doWatermark, WatermarkKind::None) || !bitmap) return bitmap;
     const OverlayEntryPoints* module = OverlayModule();
     return module ? module->applyWatermark(std::move(bitmap), settings, resources, expandTokens, width, height)
                   : Bitmap();

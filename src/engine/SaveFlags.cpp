@@ -6,6 +6,8 @@
 #include <array>
 #include <span>
 
+#include "settings/SettingValues.h"
+
 namespace tolvane {
 
 namespace {
@@ -28,7 +30,7 @@ constexpr std::array<int32_t, 9> kTiffCompression = {TIFF_NONE,   TIFF_CCITTFAX3
 }  // namespace
 
 int32_t ComputeSaveFlags(std::string_view extension, const OutputSettings& output) {
-    if (extension == "bmp") return output.bmpCompression == 1 ? BMP_SAVE_RLE : 0;
+    if (extension == "bmp") return Is(output.bmpCompression, RleCompression::Rle) ? BMP_SAVE_RLE : 0;
     if (extension == "exr") return FlagOf(kExrCompression, output.exrCompression);
     if (extension == "jpg") {
         return output.jpgQuality | FlagOf(kJpgChroma, output.jpgChroma) | FlagOf(kJpgSaveAs, output.jpgSaveAs);
@@ -37,9 +39,10 @@ int32_t ComputeSaveFlags(std::string_view extension, const OutputSettings& outpu
     if (extension == "png") {
         return FlagOf(kPngCompression, output.pngCompression) | (output.pngInterlaced != 0 ? PNG_INTERLACED : 0);
     }
-    if (extension == "tga") return output.tgaCompression == 1 ? TARGA_SAVE_RLE : 0;
+    if (extension == "tga") return Is(output.tgaCompression, RleCompression::Rle) ? TARGA_SAVE_RLE : 0;
     if (extension == "tiff") {
-        return FlagOf(kTiffCompression, output.tiffCompression) | (output.tiffColorMode == 1 ? TIFF_CMYK : 0);
+        return FlagOf(kTiffCompression, output.tiffCompression) |
+               (Is(output.tiffColorMode, ColourMode::Cmyk) ? TIFF_CMYK : 0);
     }
     if (extension == "webp") return output.webpQuality == 100 ? WEBP_LOSSLESS : output.webpQuality;
     return 0;
@@ -48,15 +51,19 @@ int32_t ComputeSaveFlags(std::string_view extension, const OutputSettings& outpu
 std::vector<DepthDemand> DepthDemands(std::string_view extension, const OutputSettings& output) {
     using Setting = DepthDemand::Setting;
     std::vector<DepthDemand> demands;
-    if (extension == "bmp" && output.bmpCompression == 1) demands.push_back({Setting::Compression, 1, {8, 4}});
+    if (extension == "bmp" && Is(output.bmpCompression, RleCompression::Rle))
+        demands.push_back({Setting::Compression, output.bmpCompression, {8, 4}});
     if (extension != "tiff") return demands;
     const int32_t compression = output.tiffCompression;
-    if (compression == 1 || compression == 2) demands.push_back({Setting::Compression, compression, {1}});
-    if (compression == 8) demands.push_back({Setting::Compression, compression, {96}});
-    if (output.tiffColorMode == 1) demands.push_back({Setting::ColourMode, 1, {32}});
-    if (output.tiffColorMode == 2) demands.push_back({Setting::ColourMode, 2, {24}});
+    const int32_t mode = output.tiffColorMode;
+    if (Is(compression, TiffCompression::CcittFax3) || Is(compression, TiffCompression::CcittFax4))
+        demands.push_back({Setting::Compression, compression, {1}});
+    if (Is(compression, TiffCompression::LogLuv)) demands.push_back({Setting::Compression, compression, {96}});
+    if (Is(mode, ColourMode::Cmyk)) demands.push_back({Setting::ColourMode, mode, {32}});
+    if (Is(mode, ColourMode::Lab)) demands.push_back({Setting::ColourMode, mode, {24}});
     // JPEG-compressed CIELAB comes out in false colours in other readers.
-    if (output.tiffColorMode == 2 && compression == 7) demands.push_back({Setting::Compression, compression, {}});
+    if (Is(mode, ColourMode::Lab) && Is(compression, TiffCompression::Jpeg))
+        demands.push_back({Setting::Compression, compression, {}});
     return demands;
 }
 

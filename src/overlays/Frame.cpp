@@ -8,6 +8,7 @@
 #include "overlays/Overlay.h"
 #include "engine/OverlayModule.h"
 #include "overlays/Drawing.h"
+#include "settings/SettingValues.h"
 
 namespace tolvane {
 
@@ -65,9 +66,9 @@ FrameSides FitFrameSides(const FrameSettings& settings, int width, int height) {
 }
 
 Bitmap overlays::ApplyFrame(Bitmap bitmap, const FrameSettings& settings, int /*width*/, int /*height*/) {
-    if (settings.doFrame == 0 || !bitmap) return bitmap;
+    if (Is(settings.doFrame, FrameKind::None) || !bitmap) return bitmap;
     bitmap = ConvertTo24Bits(std::move(bitmap));
-    if (settings.doFrame != 1) return bitmap;
+    if (!Is(settings.doFrame, FrameKind::Solid)) return bitmap;
 
     // The bitmap's own size wins, so a stale size can never misplace the frame.
     const int w = static_cast<int>(FreeImage_GetWidth(bitmap.get()));

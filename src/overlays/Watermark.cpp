@@ -12,6 +12,7 @@
 #include "engine/OverlayModule.h"
 #include "engine/PictureGuard.h"
 #include "settings/TextLimits.h"
+#include "settings/SettingValues.h"
 
 namespace tolvane {
 
@@ -50,7 +51,7 @@ struct Area {
 };
 
 Area AvailableArea(const Placement& p, const FrameSettings& frame, int width, int height) {
-    if (frame.doFrame == 0 || p.boundary != 1) return {width, height, 0, 0};
+    if (Is(frame.doFrame, FrameKind::None) || !Is(p.boundary, Boundary::Frame)) return {width, height, 0, 0};
     const FrameSides sides = FitFrameSides(frame, width, height);
     return {width - sides.left - sides.right, height - sides.top - sides.bottom, sides.left, sides.top};
 }
@@ -346,17 +347,17 @@ bool LoadPicture(const WatermarkSettings& s, WatermarkResources& resources) {
 bool overlays::LoadWatermarkResources(const ConversionSettings& settings, WatermarkResources& resources) {
     resources = {};
     const WatermarkSettings& s = settings.watermark;
-    if (s.doWatermark == 2) return LoadPicture(s, resources);
-    if (s.doWatermark != 1) return true;
+    if (Is(s.doWatermark, WatermarkKind::Image)) return LoadPicture(s, resources);
+    if (!Is(s.doWatermark, WatermarkKind::Text)) return true;
     if (s.fontSize <= 0) return false;
     std::string family = drawing::ResolveFontFamily(s.font);
     if (family.empty()) return false;
     resources.font.family = std::move(family);
     resources.font.points = s.fontSize;
-    resources.font.bold = s.fontStyle == 1 || s.fontStyle == 3;
-    resources.font.italic = s.fontStyle == 2 || s.fontStyle == 3;
-    resources.font.underline = s.fontEffect == 1;
-    resources.font.strikeOut = s.fontEffect == 2;
+    resources.font.bold = Is(s.fontStyle, FontStyle::Bold) || Is(s.fontStyle, FontStyle::BoldItalic);
+    resources.font.italic = Is(s.fontStyle, FontStyle::Italic) || Is(s.fontStyle, FontStyle::BoldItalic);
+    resources.font.underline = Is(s.fontEffect, FontEffect::Underline);
+    resources.font.strikeOut = Is(s.fontEffect, FontEffect::StrikeOut);
     resources.fontLoaded = true;
     return true;
 }
@@ -364,17 +365,17 @@ bool overlays::LoadWatermarkResources(const ConversionSettings& settings, Waterm
 Bitmap overlays::ApplyWatermark(Bitmap bitmap, const ConversionSettings& settings, const WatermarkResources* resources,
                       const TokenExpander& expandTokens, int /*width*/, int /*height*/) {
     const WatermarkSettings& s = settings.watermark;
-    if (s.doWatermark == 0 || !bitmap) return bitmap;
+    if (Is(s.doWatermark, WatermarkKind::None) || !bitmap) return bitmap;
     bitmap = ConvertTo24Bits(std::move(bitmap));
 
     const int width = static_cast<int>(FreeImage_GetWidth(bitmap.get()));
     const int height = static_cast<int>(FreeImage_GetHeight(bitmap.get()));
-    const Placement placement = s.doWatermark == 1 ? TextPlacement(s) : PicturePlacement(s);
+    const Placement placement = Is(s.doWatermark, WatermarkKind::Text) ? TextPlacement(s) : PicturePlacement(s);
     const Area area = AvailableArea(placement, settings.frame, width, height);
     const Visible visible = VisiblePart(placement, area);
     if (visible.width <= 0 || visible.height <= 0) return bitmap;
 
-    if (s.doWatermark == 2) {
+    if (Is(s.doWatermark, WatermarkKind::Image)) {
         WatermarkResources own;
         if (!resources || !resources->pictureLoaded) {
             LoadPicture(s, own);
@@ -384,7 +385,8 @@ Bitmap overlays::ApplyWatermark(Bitmap bitmap, const ConversionSettings& setting
         return PlaceAndBlend(std::move(bitmap), resources->picture.get(), placement, area);
     }
     Image drawn;
-    if (s.doWatermark == 1 && !BuildTextBlock(s, resources, expandTokens, visible, drawn)) return Bitmap();
+    if (Is(s.doWatermark, WatermarkKind::Text) && !BuildTextBlock(s, resources, expandTokens, visible, drawn))
+        return Bitmap();
     if (!drawn.valid()) return bitmap;
     const Bitmap mark = MarkFromDrawing(drawn, placement);
     if (!mark) return bitmap;

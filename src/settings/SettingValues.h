@@ -46,6 +46,12 @@ std::optional<Code> CodeIn(ValueWords values, int32_t stored) {
     return std::nullopt;
 }
 
+// Whether a stored number is the given code: `Is(watermark.doWatermark, WatermarkKind::Text)`.
+template <typename Code>
+constexpr bool Is(int32_t stored, Code code) {
+    return stored == static_cast<int32_t>(code);
+}
+
 // ---- Input decoding --------------------------------------------------------
 
 enum class DdsLoadMode : int32_t { Auto, Bgra, Rgba };

@@ -9,6 +9,7 @@
 #include "formats/FormatCatalogue.h"
 #include "inputs/RecentFolders.h"
 #include "platform/FileSystem.h"
+#include "settings/SettingValues.h"
 #include "settings/SettingsFile.h"
 #include "settings/TextLimits.h"
 #include "ui/MainWindow.h"
@@ -44,9 +45,9 @@ QString RefusalText(AppContext& app, WatermarkResources& watermarkResources, boo
         return UiText(app, "Msg", "Invalid height");
     stopped = false;
     const WatermarkSettings& watermark = settings.watermark;
-    if (watermark.doWatermark == 1 && !LoadWatermarkResources(settings, watermarkResources))
+    if (Is(watermark.doWatermark, WatermarkKind::Text) && !LoadWatermarkResources(settings, watermarkResources))
         return UiText(app, "Msg", "Invalid watermark font", FromUtf8(watermark.font));
-    if (watermark.doWatermark == 2) {
+    if (Is(watermark.doWatermark, WatermarkKind::Image)) {
         if (watermark.image.empty()) return UiText(app, "Msg", "Empty watermark image");
         const PathStatus image = StatPath(watermark.image);
         if (image.kind != PathKind::File || image.size == 0 || !LoadWatermarkResources(settings, watermarkResources))
@@ -84,7 +85,7 @@ void StartConversion(MainWindow& window) {
     window.FillOutputFolderBox();
     window.SetStatus(UiText(app, "General", "Converting"));
     const ConversionWork work{app.settings, app.run, app.inputs, app.job, app.progress,
-                              app.settings.watermark.doWatermark != 0 ? &watermark : nullptr,
+                              !Is(app.settings.watermark.doWatermark, WatermarkKind::None) ? &watermark : nullptr,
                               [](std::string_view) {}};
     RunProgressDialog(window, static_cast<int>(app.inputs.Size()), [&work] { RunConversion(work); });
 }
