@@ -1,6 +1,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 #include "engine/ImageWriters.h"
@@ -19,8 +20,32 @@ int CompressionLevel(int flags) {
     return level ? level : PNG_Z_DEFAULT_COMPRESSION;
 }
 
+// The texts and the XMP packet the bitmap carries for its writer (see
+// OutputMetadata.h), as international text chunks; they point into the
+// bitmap's own tags.
+std::vector<png_text> TextChunks(FIBITMAP* bitmap) {
+    std::vector<png_text> texts;
+    const auto add = [&](FITAG* tag, const char* key) {
+        png_text text{};
+        text.compression = PNG_ITXT_COMPRESSION_NONE;
+        text.key = const_cast<char*>(key);
+        text.text = static_cast<char*>(const_cast<void*>(FreeImage_GetTagValue(tag)));
+        text.itxt_length = std::strlen(text.text);
+        texts.push_back(text);
+    };
+    FITAG* tag = nullptr;
+    if (FIMETADATA* found = FreeImage_FindFirstMetadata(FIMD_COMMENTS, bitmap, &tag)) {
+        do add(tag, FreeImage_GetTagKey(tag));
+        while (FreeImage_FindNextMetadata(found, &tag));
+        FreeImage_FindCloseMetadata(found);
+    }
+    if (FreeImage_GetMetadata(FIMD_XMP, bitmap, "XMLPacket", &tag)) add(tag, "XML:com.adobe.xmp");
+    return texts;
+}
+
 // libpng reports errors by longjmp; nothing with a destructor lives in this frame.
-bool Encode(FIBITMAP* bitmap, int flags, FILE* stream, png_structp png, png_infop info, BYTE* row) {
+bool Encode(FIBITMAP* bitmap, int flags, FILE* stream, png_structp png, png_infop info, BYTE* row,
+            png_text* texts, int textCount) {
     if (setjmp(png_jmpbuf(png))) return false;
     const unsigned width = FreeImage_GetWidth(bitmap);
     const unsigned height = FreeImage_GetHeight(bitmap);
@@ -33,6 +58,7 @@ bool Encode(FIBITMAP* bitmap, int flags, FILE* stream, png_structp png, png_info
                  PNG_RESOLUTION_METER);
     if (const FIICCPROFILE* profile = FreeImage_GetICCProfile(bitmap); profile && profile->data && profile->size)
         png_set_iCCP(png, info, "Embedded Profile", 0, static_cast<png_const_bytep>(profile->data), profile->size);
+    if (textCount > 0) png_set_text(png, info, texts, textCount);
     png_write_info(png, info);
     const int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; ++pass) {
@@ -60,7 +86,9 @@ bool WriteRgbaPng(FIBITMAP* bitmap, int flags, FILE* stream) {
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     std::vector<BYTE> row(4 * static_cast<size_t>(FreeImage_GetWidth(bitmap)));
-    const bool written = info && Encode(bitmap, flags, stream, png, info, row.data());
+    std::vector<png_text> texts = TextChunks(bitmap);
+    const bool written = info && Encode(bitmap, flags, stream, png, info, row.data(), texts.data(),
+                                        static_cast<int>(texts.size()));
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return written && !std::ferror(stream);
 }

@@ -178,11 +178,17 @@ TEST(MetadataEndToEnd, EachFormatKeepsTheItemsItCanHold) {
     EXPECT_EQ(Identify("%c", jpg.path), "Copyright: " + kCopyright);
     EXPECT_EQ(Magick("convert", {jpg.path, "xmp:-"}), kXmp);
 
-    const auto pngChunks = PngChunks(ReadFile(Convert(png, "png").path));
-    EXPECT_EQ(pngChunks.at("eXIf"), exif);
-    EXPECT_EQ(pngChunks.at("iTXt:XML:com.adobe.xmp"), std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) + kXmp);
-    EXPECT_EQ(pngChunks.at("iTXt:Copyright"), std::string("Copyright\0\0\0\0\0", 14) + kCopyright);
-    EXPECT_EQ(pngChunks.at("pHYs"), Big32(k300Dpi) + Big32(k300Dpi) + '\1');
+    // An explicit 32 bits goes through a writer of its own.
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--png-bpp=32"}}) {
+        const std::string written = Convert(png, "png", options).path;
+        const auto pngChunks = PngChunks(ReadFile(written));
+        SCOPED_TRACE(options.empty() ? "png" : options[0]);
+        EXPECT_EQ(ProfileOf(written), profile);
+        EXPECT_EQ(pngChunks.at("eXIf"), exif);
+        EXPECT_EQ(pngChunks.at("iTXt:XML:com.adobe.xmp"), std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) + kXmp);
+        EXPECT_EQ(pngChunks.at("iTXt:Copyright"), std::string("Copyright\0\0\0\0\0", 14) + kCopyright);
+        EXPECT_EQ(pngChunks.at("pHYs"), Big32(k300Dpi) + Big32(k300Dpi) + '\1');
+    }
 
     const auto webpChunks = RiffChunks(ReadFile(Convert(png, "webp").path));
     EXPECT_EQ(webpChunks.at("EXIF"), exif);
