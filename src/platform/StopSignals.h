@@ -26,10 +26,14 @@ public:
 
 private:
     void Watch();
+    // The next stop signal; 0 when there was none or watching ends.
+    int NextSignal();
 
     std::function<void()> onStop_;
     std::atomic<int> received_{0};
     std::atomic<bool> watching_{true};
+    int signals_ = -1;  // the stop signals, read as a file
+    int done_ = -1;     // written when watching ends
     std::thread watcher_;
 };
 
