@@ -52,6 +52,14 @@ bool NamedBeforeRendering(const ConversionWork& work) {
     return !ReadsCounters(work, mask) && !TextReadsTokens(work.files, mask, kPictureTokens);
 }
 
+// Whether every file's output name is fixed before the run: it reads no
+// counter, nothing of the picture and not the clock.
+bool NamesFixedBeforeRun(const ConversionWork& work) {
+    static constexpr std::string_view kClockTokens[] = {"%yyyy%", "%mm%", "%dd%", "%hh%", "%ii%", "%ss%"};
+    const std::string& mask = work.settings.advanced.filenameMask;
+    return NamedBeforeRendering(work) && !TextReadsTokens(work.files, mask, kClockTokens);
+}
+
 // The watermark text is expanded while a file is rendered, so a text that
 // reads the counters pins the run to one file at a time.
 bool WatermarkReadsCounters(const ConversionWork& work) {
@@ -72,6 +80,7 @@ struct FileSlot {
     PendingFile pending;
     bool written = false;
     bool skipped = false;  // its output exists, and it is left alone
+    bool placed = false;   // already moved into place by its worker
     bool finished = false;
     std::vector<std::string> lines;
 };
@@ -101,6 +110,7 @@ public:
             place.last = i;
             place.otherTask = place.otherTask || !shard_.Takes(i);
         }
+        if (workers_ > 1 && NamesFixedBeforeRun(work)) FindOwnNames();
     }
 
     ConversionTally Execute() {
@@ -201,12 +211,38 @@ private:
             const LibraryMessageCollector collect(debug_ ? &slot.lines : nullptr);
             slot.written = RenderToTemporary(settings, work_.job, slot.file, work_.watermark, slot.pending);
         }
+        // A name of its own goes into place at once, side by side with the
+        // other workers, unless a file is there: that one is replaced in turn.
+        if (slot.written && !ownName_.empty() && ownName_[index]) {
+            slot.file.outputPath = BuildOutputPath(settings.advanced, work_.job, slot.file);
+            slot.placed = slot.pending.CommitToNew(slot.file.outputPath);
+            if (slot.placed) return;
+        }
         // A file that will replace one goes to the disk first. Done here, the
         // workers wait for the disk side by side rather than one by one in
         // the commit.
         if (slot.written && namedEarly_ && IsFileIn(work_.job.choices.OpenedOutputFolder(),
                                                     BuildOutputPath(settings.advanced, work_.job, slot.file)))
             slot.pending.Sync();
+    }
+
+    // Marks the files whose output no other file of the run and no input
+    // has: written in any order, they end as in set order. Their workers
+    // may move them into place, off the one committing thread.
+    void FindOwnNames() {
+        const AdvancedSettings& advanced = work_.settings.advanced;
+        std::vector<uint64_t> keys(slots_.size());
+        std::unordered_map<uint64_t, uint32_t> uses;
+        for (size_t n = 0; n < slots_.size(); ++n) {
+            const InputFile& entry = work_.files[shard_.Position(n)];
+            ConversionFile file = StartFile(work_.job.choices, entry.path, entry.subfolder);
+            const std::string name = ExpandMask(advanced, work_.job, file);
+            const std::string output = entryKeys_.Of(OutputFolderOf(advanced, work_.job, file) + name);
+            keys[n] = NameLeavesFolder(name) || inputPlaces_.contains(KeyOf(output)) ? 0 : KeyOf(output);
+            ++uses[keys[n]];
+        }
+        ownName_.resize(slots_.size());
+        for (size_t n = 0; n < slots_.size(); ++n) ownName_[n] = keys[n] != 0 && uses[keys[n]] == 1;
     }
 
     // Names the file with the counters as the files before it left them and
@@ -216,7 +252,9 @@ private:
         ConversionJob& job = work_.job;
         bool converted = false;
         std::string refusal;
-        if (slot->written) {
+        if (slot->placed) {
+            converted = true;
+        } else if (slot->written) {
             const AdvancedSettings& advanced = work_.settings.advanced;
             const std::string name = ExpandMask(advanced, job, slot->file);
             slot->file.outputPath = OutputFolderOf(advanced, job, slot->file) + name;
@@ -319,6 +357,9 @@ private:
     static uint64_t KeyOf(std::string_view entry) { return std::hash<std::string_view>{}(entry); }
     std::unordered_map<uint64_t, InputPlace> inputPlaces_;
     std::unordered_set<uint64_t> outputEntries_;  // entries written by this run
+    // By the set's own files: the output's name is its own (see FindOwnNames).
+    // Written by the constructor only.
+    std::vector<bool> ownName_;
 
     std::mutex mutex_;
     std::condition_variable changed_;

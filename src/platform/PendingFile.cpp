@@ -146,12 +146,7 @@ bool PendingFile::CommitTo(const std::string& target) {
     }
     // Most targets are new, and then one call does it; whatever else this
     // answers, the careful way below decides.
-    if (::renameat2(folder_.fd, folder_.Below(path_).c_str(), folder_.fd, folder_.Below(target).c_str(),
-                    RENAME_NOREPLACE) == 0) {
-        if (durable) SyncFolderOf(folder_, target);
-        Forget(path_);
-        return true;
-    }
+    if (CommitToNew(target)) return true;
     // A file that is replaced keeps its permissions (a private file stays private).
     struct stat existing{};
     const std::string from = folder_.Below(path_), to = folder_.Below(target);
@@ -161,6 +156,17 @@ bool PendingFile::CommitTo(const std::string& target) {
         Discard();
         return false;
     }
+    if (durable) SyncFolderOf(folder_, target);
+    Forget(path_);
+    return true;
+}
+
+bool PendingFile::CommitToNew(const std::string& target) {
+    const bool durable = durability_ == Durability::FileAndFolder;
+    if (!Close() || (durable && !Sync()) ||
+        ::renameat2(folder_.fd, folder_.Below(path_).c_str(), folder_.fd, folder_.Below(target).c_str(),
+                    RENAME_NOREPLACE) != 0)
+        return false;
     if (durable) SyncFolderOf(folder_, target);
     Forget(path_);
     return true;

@@ -55,6 +55,9 @@ public:
     // as its durability asks. On failure the temporary file is removed and
     // `target` is left as it was.
     bool CommitTo(const std::string& target);
+    // Closes the file and renames it to `target` only when nothing is there
+    // yet. False, keeping the file for CommitTo or Discard, otherwise.
+    bool CommitToNew(const std::string& target);
     // Puts what was written on the disk, once. CommitTo does it before it
     // replaces a file; a caller that expects a replacement may do it earlier,
     // off the path that commits.
