@@ -4,4 +4,4 @@
 # program itself never needs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh imagemagick graphicsmagick libvips-tools time
+bash scripts/install-deps.sh imagemagick graphicsmagick libvips-tools time webp libavif-bin libjxl-tools

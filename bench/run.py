@@ -63,8 +63,29 @@ SCENARIOS = {
               ["-quality", "95", "-sampling-factor", "1x1"], ["-quality", "95", "-sampling-factor", "1x1"],
               ("copy", "[Q=95,no_subsample]", "")),
 }
+# The formats written through their own encoders, on the 43 small photos
+# (about 0.3 MP each, "photos:S-"), at settings matched to the formats' own
+# command-line encoders: WebP quality 90 at method 4; AVIF quality 60 (the
+# quantizer 25 the converter maps it to), speed 6, 4:2:0, 8 bits, lossless
+# alpha; JPEG XL quality 90 (distance 1), effort 7.
+SCENARIOS.update({
+    "webp": ("photos:S-", "webp", ["--webp-quality=90", "--webp-effort=4"], None, None, None, ("copy", "[Q=90]", "")),
+    "avif": ("photos:S-", "avif", ["--avif-quality=60", "--avif-speed=6", "--avif-chroma=420"], None, None, None,
+             None),
+    "jxl": ("photos:S-", "jxl", ["--jxl-quality=90", "--jxl-effort=7"], None, None, None, None),
+})
+# The format's own encoder, once per file: "enc" one file at a time with all
+# its threads (as the converter's single worker has), "enc-N" one process per
+# processor with one thread each (as the converter's workers have). {threads}
+# is "all" or "1".
+ENCODERS = {
+    "webp": 'exec cwebp -quiet -q 90 -m 4 "$1" -o "{out}/${{1%.png}}.webp"',
+    "avif": 'exec avifenc -j {threads} --min 25 --max 25 --minalpha 0 --maxalpha 0 -s 6 -y 420 -d 8 '
+            '"$1" "{out}/${{1%.png}}.avif" >/dev/null',
+    "jxl": 'exec cjxl --quiet -d 1 -e 7 --num_threads={jxlthreads} "$1" "{out}/${{1%.png}}.jxl"',
+}
 TOOLS = ["tolvane-1", "tolvane-N", "bare-1", "bare-N", "im", "im-N", "gm", "gm-N", "vips", "vips-N",
-         "vipsthumbnail"]
+         "vipsthumbnail", "enc", "enc-N"]
 # Asked for by name: the converter keeping no metadata, to show what keeping it costs.
 NO_METADATA_TOOLS = ["tolvane-nometa-1", "tolvane-nometa-N"]
 
@@ -86,6 +107,11 @@ def command(tool, scenario, inputs, out, files, threads, tolvane, bare):
         keep = ["--metadata=none"] if tool in NO_METADATA_TOOLS else []
         return [tolvane, "-q", "-i", inputs + "/", "-o", out + "/", "-c", ext, "--threads=%d" % procs] + conv + keep, \
             None, env
+    if tool.startswith("enc"):
+        if scenario not in ENCODERS:
+            return None
+        script = ENCODERS[scenario].format(out=out, threads=1 if many else "all", jxlthreads=0 if many else -1)
+        return ["xargs", "-P", str(procs), "-n", "1", "sh", "-c", script, "_"], files, env
     if tool.startswith("bare"):
         if bare_args is None:
             return None
@@ -96,8 +122,12 @@ def command(tool, scenario, inputs, out, files, threads, tolvane, bare):
         # large files from landing in one process.
         files = [f for start in range(procs) for f in files[start::procs]]
     if tool.startswith("im"):
+        if im is None:
+            return None
         return ["xargs", "-P", str(procs), "-n", chunk, "mogrify", "-path", out, "-format", ext] + im, files, env
     if tool.startswith("gm"):
+        if gm is None:
+            return None
         return ["xargs", "-P", str(procs), "-n", chunk, "gm", "mogrify", "-output-directory", out,
                 "-format", ext] + gm, files, env
     if tool == "vipsthumbnail":
@@ -125,6 +155,26 @@ def timed(cmd, stdin_files, cwd, env):
     return float(fields[-2]), int(fields[-1]) / 1024.0
 
 
+def scenario_inputs(scenario, corpus, work):
+    """The folder of a scenario's inputs; "folder:PREFIX" is the files of the
+    folder whose names start with PREFIX, copied to a folder of their own."""
+    folder, _, prefix = SCENARIOS[scenario][0].partition(":")
+    inputs = os.path.join(corpus, folder)
+    if not prefix:
+        return inputs
+    subset = os.path.join(work, "inputs-" + folder + "-" + prefix)
+    if not os.path.isdir(subset):
+        os.makedirs(subset)
+        for name in os.listdir(inputs):
+            if name.startswith(prefix) and name.endswith(".png"):
+                shutil.copy(os.path.join(inputs, name), subset)
+    return subset
+
+
+def folder_bytes(folder):
+    return sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--corpus", required=True)
@@ -143,11 +193,11 @@ def main():
     work = args.work or tempfile.mkdtemp(prefix="tolvane-bench-")
     out = os.path.join(work, "out")
     print("# %d threads (nproc %d), %d rounds" % (args.threads, os.cpu_count(), args.reps))
-    print("| scenario | tool | files | MP | median s | MP/s | files/s | peak RSS MB | outputs |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    print("| scenario | tool | files | MP | median s | MP/s | files/s | peak RSS MB | outputs | output MB |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     results = {}
     for scenario in args.scenarios.split(","):
-        inputs = os.path.join(corpus, SCENARIOS[scenario][0])
+        inputs = scenario_inputs(scenario, corpus, work)
         files = sorted(f for f in os.listdir(inputs) if f.endswith(".png"))
         megapixels = sum(png_pixels(os.path.join(inputs, f)) for f in files) / 1e6
         runs = {}
@@ -160,19 +210,20 @@ def main():
                 os.makedirs(out)
                 seconds, rss = timed(made[0], made[1], inputs, made[2])
                 produced = len(os.listdir(out))
-                runs.setdefault(tool, []).append((seconds, rss, produced))
+                runs.setdefault(tool, []).append((seconds, rss, produced, folder_bytes(out)))
         for tool, samples in runs.items():
-            seconds = statistics.median(s for s, _, _ in samples)
-            rss = max(r for _, r, _ in samples)
-            produced = min(p for _, _, p in samples)
-            results[(scenario, tool)] = (megapixels / seconds, len(files) / seconds, rss)
-            print("| %s | %s | %d | %.1f | %.2f | %.1f | %.1f | %.0f | %d |" % (
+            seconds = statistics.median(s for s, _, _, _ in samples)
+            rss = max(r for _, r, _, _ in samples)
+            produced = min(p for _, _, p, _ in samples)
+            size = max(b for _, _, _, b in samples) / 1e6
+            results[(scenario, tool)] = (megapixels / seconds, len(files) / seconds, rss, size)
+            print("| %s | %s | %d | %.1f | %.2f | %.1f | %.1f | %.0f | %d | %.2f |" % (
                 scenario, tool, len(files), megapixels, seconds, megapixels / seconds, len(files) / seconds, rss,
-                produced), flush=True)
+                produced, size), flush=True)
     print()
     print("| scenario | tolvane-1 / bare-1 | tolvane-N / bare-N | tolvane-N / best parallel peer (MP/s) |")
     print("|---|---|---|---|")
-    for scenario in args.scenarios.split(","):
+    for scenario in (s for s in args.scenarios.split(",") if s not in ENCODERS):
         def rate(tool):
             return results.get((scenario, tool), (None,))[0]
         peers = [rate(t) for t in ("im-N", "gm-N", "vips-N", "vipsthumbnail") if rate(t)]
@@ -181,6 +232,25 @@ def main():
             cells.append("%.2f" % (rate(a) / rate(b)) if rate(a) and rate(b) else "-")
         cells.append("%.2f" % (rate("tolvane-N") / max(peers)) if rate("tolvane-N") and peers else "-")
         print("| %s | %s |" % (scenario, " | ".join(cells)))
+    encoded = [s for s in args.scenarios.split(",") if s in ENCODERS]
+    if encoded:
+        # Goals for webp: tolvane-1 at least 1/1.2 of the encoder's rate,
+        # tolvane-N at least 2x the fastest parallel peer.
+        print()
+        print("| scenario | tolvane-1 / enc (MP/s) | tolvane-N / enc-N | tolvane-N / best parallel peer | "
+              "output size tolvane / enc |")
+        print("|---|---|---|---|---|")
+        for scenario in encoded:
+            def entry(tool, field):
+                return results.get((scenario, tool), (None,) * 4)[field]
+            peers = [entry(t, 0) for t in ("enc-N", "vips-N") if entry(t, 0)]
+            cells = []
+            for a, b in (("tolvane-1", "enc"), ("tolvane-N", "enc-N")):
+                cells.append("%.2f" % (entry(a, 0) / entry(b, 0)) if entry(a, 0) and entry(b, 0) else "-")
+            cells.append("%.2f" % (entry("tolvane-N", 0) / max(peers)) if entry("tolvane-N", 0) and peers else "-")
+            cells.append("%.3f" % (entry("tolvane-1", 3) / entry("enc", 3)) if entry("tolvane-1", 3) and entry("enc", 3)
+                         else "-")
+            print("| %s | %s |" % (scenario, " | ".join(cells)))
     if any(tool in NO_METADATA_TOOLS for tool in args.tools.split(",")):
         print()
         print("| scenario | tolvane-1 / tolvane-nometa-1 | tolvane-N / tolvane-nometa-N |")

@@ -69,9 +69,11 @@ bool WriteAvif(FIBITMAP* bitmap, const AvifEncoding& encoding, const EmbeddedIte
     const std::unique_ptr<avifEncoder, decltype(&avifEncoderDestroy)> encoder(avifEncoderCreate(),
                                                                              avifEncoderDestroy);
     if (!encoder) return false;
+    // Neither tiles nor the codec's row threads, which would give more
+    // threads work but make the file depend on how many files the run
+    // converts at once; the threads it keeps give the same file as one.
     encoder->maxThreads = EncoderThreads(encoding.threads);
-    // Tiles are what lets the codec's threads work on one picture.
-    encoder->autoTiling = encoder->maxThreads > 1 ? AVIF_TRUE : AVIF_FALSE;
+    if (encoder->maxThreads > 1) avifEncoderSetCodecSpecificOption(encoder.get(), "row-mt", "0");
     encoder->speed = std::clamp(encoding.speed, AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST);
     encoder->minQuantizer = encoder->maxQuantizer = Quantizer(encoding.quality);
     encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;

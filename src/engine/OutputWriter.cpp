@@ -74,7 +74,10 @@ bool WriteWithEncoder(FIBITMAP* bitmap, const RunChoices& choices, const OutputS
     const std::string& extension = choices.conversion;
     const EmbeddedItems items = ItemsToEmbed(bitmap, metadata);
     const bool alpha = !choices.automaticDepth;
-    if (extension == "webp") return WriteWebp(bitmap, {output.webpQuality, output.webpEffort, alpha}, items, stream);
+    if (extension == "webp") {
+        const WebpEncoding encoding{output.webpQuality, output.webpEffort, alpha, choices.encoderThreads};
+        return WriteWebp(bitmap, encoding, items, stream);
+    }
     if (extension == "avif") {
         const AvifEncoding encoding{output.avifQuality, output.avifSpeed, ChromaOf(output.avifChroma), alpha,
                                     choices.encoderThreads};

@@ -144,6 +144,8 @@ bool WriteWebp(FIBITMAP* bitmap, const WebpEncoding& encoding, const EmbeddedIte
     config.lossless = encoding.quality >= 100 ? 1 : 0;
     if (!config.lossless) config.quality = static_cast<float>(std::clamp(encoding.quality, 1, 99));
     config.method = std::clamp(encoding.effort, 0, 6);
+    // Alpha and analysis on a thread of their own; the file is the same.
+    config.thread_level = encoding.threads != 1 ? 1 : 0;
     if (!WebPValidateConfig(&config)) return false;
 
     WebPPicture picture;

@@ -14,6 +14,7 @@ struct WebpEncoding {
     int quality = 100;   // 1 to 99 lossy, 100 lossless
     int effort = 4;      // libwebp's method: 0 fastest to 6 smallest
     bool alpha = false;  // an alpha channel even when every pixel is opaque
+    int threads = 0;     // 1: the encoder's work stays on the caller's thread
 };
 
 // Writes a 24- or 32-bit `bitmap` to the open stream. False when the

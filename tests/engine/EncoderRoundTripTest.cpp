@@ -14,6 +14,7 @@
 #include "engine/JxlWriter.h"
 #include "engine/TinyBitmaps.h"
 #include "engine/WebpWriter.h"
+#include "reliability/PngBytes.h"
 #include "support/Magick.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
@@ -275,4 +276,41 @@ TEST(EncoderRoundTrip, WebpRefusesSidesBeyondItsLimit) {
         const std::string bytes = WriteLossless("webp", picture.get(), {}, (dir / "wide.webp").string());
         EXPECT_EQ(bytes.empty(), width == 16384);
     }
+}
+
+// A run writes the same files whether it converts one file at a time (the
+// encoders then use every processor) or several (one thread each).
+TEST(EncoderRoundTrip, EncoderThreadsDoNotChangeTheFile) {
+    const Bitmap picture = SmoothPicture(300, 200, 32);
+    TempDir dir;
+    for (const char* extension : {"webp", "avif", "jxl"}) {
+        SCOPED_TRACE(extension);
+        std::string files[2];
+        for (const int threads : {1, 4}) {
+            const std::string path = (dir / (std::to_string(threads) + "." + extension)).string();
+            FILE* stream = std::fopen(path.c_str(), "w+b");
+            ASSERT_TRUE(stream);
+            const std::string e = extension;
+            const bool written = e == "webp"   ? WriteWebp(picture.get(), {80, 4, false, threads}, {}, stream)
+                                 : e == "avif" ? WriteAvif(picture.get(), {60, 8, 420, false, threads}, {}, stream)
+                                               : WriteJxl(picture.get(), {90, 5, false, threads}, {}, stream);
+            std::fclose(stream);
+            ASSERT_TRUE(written);
+            files[threads == 1 ? 0 : 1] = ReadFile(path);
+        }
+        EXPECT_EQ(files[0], files[1]);
+    }
+}
+
+// The largest picture the program reads, beyond what WebP holds: that file
+// fails with its error line and leaves nothing behind.
+TEST(EncoderRoundTrip, APictureAtThePixelBudgetBeyondWebpFailsCleanly) {
+    TempDir dir;
+    WriteFile(dir / "huge.png", BlackPng(16384, 16384, 8, 2));
+    const RunResult r = RunTolvane({"-d", "-q", "-i", (dir / "huge.png").string(), "-o", dir.str(), "-c", "webp"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("[ERROR] Unable to convert the file!"), std::string::npos) << r.out;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"huge.png"});
 }
