@@ -263,15 +263,15 @@ void MainWindow::BuildContent() {
 
     list_ = new QTreeWidget(panel_);
     list_->setObjectName("fileList");
-    list_->setColumnCount(1);
-    list_->setHeaderLabels({UiText(desktop_.app, "General", "Filename")});
+    list_->setColumnCount(2);
+    list_->setHeaderLabels({UiText(desktop_.app, "General", "Filename"), UiText(desktop_.app, "General", "Status")});
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->setAllColumnsShowFocus(true);
-    list_->header()->setStretchLastSection(false);
+    list_->header()->setStretchLastSection(true);
     list_->setColumnWidth(0, 290);
     list_->setGeometry(10, 10, 380, 100);
     // The selection stays visible when another control has the focus.
@@ -420,6 +420,53 @@ void MainWindow::AppendRow(const std::string& path) {
     RememberOutputFolder(desktop_.app.settings, folder);
     run.outputFolder = folder;
     FillOutputFolderBox();
+}
+
+void MainWindow::MarkFilesWaiting() {
+    failedFiles_.clear();
+    const QString waiting = UiText(desktop_.app, "General", "File waiting");
+    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list_->topLevelItem(row);
+        item->setText(1, waiting);
+        item->setToolTip(1, QString());
+        item->setForeground(1, list_->palette().brush(QPalette::Text));
+    }
+}
+
+// Rows follow the set's order; a row found elsewhere (the list edited behind
+// the set's back) is looked up by its path.
+QTreeWidgetItem* MainWindow::RowOf(int32_t position) const {
+    if (position < 0 || static_cast<size_t>(position) >= desktop_.app.inputs.Size()) return nullptr;
+    const QString path = FromUtf8(desktop_.app.inputs[static_cast<size_t>(position)].path);
+    QTreeWidgetItem* item = list_->topLevelItem(position);
+    if (item && item->text(0) == path) return item;
+    const QList<QTreeWidgetItem*> found = list_->findItems(path, Qt::MatchExactly, 0);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+void MainWindow::ShowFileEvents(const std::vector<FileEvent>& events) {
+    AppContext& app = desktop_.app;
+    for (const FileEvent& event : events) {
+        QTreeWidgetItem* item = RowOf(event.position);
+        if (!item) continue;
+        const QString reason = FromUtf8(event.reason);
+        QString text;
+        switch (event.outcome) {
+            case FileOutcome::Converting: text = UiText(app, "General", "File converting"); break;
+            case FileOutcome::Converted: text = UiText(app, "General", "File converted"); break;
+            case FileOutcome::Skipped: text = UiText(app, "General", "File skipped"); break;
+            case FileOutcome::Failed:
+                text = UiText(app, "General", "File failed", reason);
+                failedFiles_.push_back({item->text(0), reason});
+                // The palette's own warning colour is not a role; a link
+                // colour would suggest a click. Red reads as failure on
+                // light and dark palettes alike.
+                item->setForeground(1, QColor(0xd0, 0x30, 0x30));
+                break;
+        }
+        item->setText(1, text);
+        item->setToolTip(1, text);
+    }
 }
 
 void MainWindow::FillOutputFolderBox() {
@@ -575,7 +622,7 @@ void MainWindow::MainLayout() {
     const int l = h - 109;
     panel_->setGeometry(0, 0, w, h - 10);
     list_->setGeometry(10, 10, w - 130, l);
-    list_->setColumnWidth(0, w - 160);
+    list_->setColumnWidth(0, std::max(100, (w - 130) * 2 / 3));
     folderLabel_->setGeometry(10, l + 15, 380, 20);
     folderBox_->setGeometry(10, l + 30, w - 130, 21);
     folderButton_->setGeometry(w - 114, l + 29, 24, 24);

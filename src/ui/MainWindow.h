@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <string>
+#include <vector>
+
+#include "inputs/ProgressState.h"
 
 #include "ui/Desktop.h"
 
@@ -15,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QToolBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tolvane {
 
@@ -57,6 +61,16 @@ public:
     QComboBox* formatBox() const { return formatBox_; }
     QPushButton* convertButton() const { return convertButton_; }
     QToolBar* mainToolbar() const { return toolbar_; }
+    // A file the last run could not convert, and why.
+    struct FailedFile {
+        QString path;
+        QString reason;
+    };
+    const std::vector<FailedFile>& failedFiles() const { return failedFiles_; }
+    // The status column: every row waits when a run starts, then shows
+    // what became of its file.
+    void MarkFilesWaiting();
+    void ShowFileEvents(const std::vector<FileEvent>& events);
     QString statusText() const;
     void SetStatus(const QString& text);
 
@@ -102,6 +116,7 @@ private:
     void InstallShortcuts();
     void ApplyPictures();
     void AppendRow(const std::string& path);
+    QTreeWidgetItem* RowOf(int32_t position) const;
     void ShowListMenu(const QPoint& at);
     QAction* MakeAction(QObject* owner, Command command, bool withShortcutText);
 
@@ -118,6 +133,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     QMenu* listMenu_ = nullptr;
     QLabel* status_ = nullptr;
+    std::vector<FailedFile> failedFiles_;
 };
 
 }  // namespace tolvane

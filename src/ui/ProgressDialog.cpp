@@ -6,6 +6,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <filesystem>
+
+#include "ui/FailedFilesDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/TimeText.h"
 #include "ui/UiText.h"
@@ -50,6 +53,11 @@ ConversionProgressDialog::ConversionProgressDialog(MainWindow& window, int total
     connect(okButton_, &QPushButton::clicked, this, [this] {
         if (finished_) accept();
     });
+    failedButton_ = new QPushButton(UiText(app, "Msg", "Show failed files"), this);
+    failedButton_->setObjectName("failedButton");
+    failedButton_->setGeometry(10, 95, 130, 25);
+    failedButton_->hide();
+    connect(failedButton_, &QPushButton::clicked, this, &ConversionProgressDialog::ShowFailedFiles);
     if (total_ < 5) {
         timeLabel_->hide();
         bar_->move(10, 50);
@@ -80,40 +88,73 @@ void ConversionProgressDialog::showEvent(QShowEvent* event) {
         progress_.resultCount = 0;
         progress_.refusedOutputs = 0;
         progress_.replacedOutputs = 0;
+        progress_.finished = 0;
+        progress_.failed = 0;
+        progress_.fileEvents.clear();
+        progress_.recordFileEvents = true;
         progress_.keepRunning = true;
     }
+    window_.MarkFilesWaiting();
+    clock_.start();
     worker_.Start(work_, [this] { Poll(); });
 }
 
 void ConversionProgressDialog::Poll() {
     if (!started_ || finished_ || worker_.asking()) return;
     if (!worker_.done()) {
-        const ProgressSnapshot now = progress_.Snapshot();
-        if (now.index > shown_) ShowProgress(now.index, now.currentFile, now.lastDuration);
+        Refresh();
         return;
     }
     worker_.Join();
     ShowEnded();
 }
 
-void ConversionProgressDialog::ShowProgress(int index, const std::string& path, int64_t lastDuration) {
+void ConversionProgressDialog::Refresh() {
+    const std::vector<FileEvent> events = progress_.TakeFileEvents();
+    const InputFileSet& files = window_.desktop().app.inputs;
+    for (const FileEvent& event : events) {
+        if (event.outcome != FileOutcome::Converting) active_.erase(event.position);
+        else if (static_cast<size_t>(event.position) < files.Size()) active_[event.position] = files[event.position].path;
+    }
+    window_.ShowFileEvents(events);
+    const ProgressSnapshot now = progress_.Snapshot();
+    if (now.finished != shown_ || now.index != shownIndex_ || !events.empty()) ShowProgress(now);
+}
+
+void ConversionProgressDialog::ShowProgress(const ProgressSnapshot& now) {
     AppContext& app = window_.desktop().app;
     setWindowTitle(UiText(app, "Dialog", "Convert Progress") + " " +
-                   UiText(app, "Msg", "Progress", QString::number(index), QString::number(total_)));
-    const QString text = FromUtf8(path);
-    fileLabel_->setText(text.size() * charWidth_ > kLabelWidth ? FromUtf8(ShortenMiddle(path, maxChars_)) : text);
-    if (total_ >= 5 && lastDuration != 0)
-        timeLabel_->setText(UiText(app, "Dialog", "Time Remaining",
-                                   QString::fromStdString(FormatDuration(lastDuration * (total_ - index + 1)))));
-    bar_->setValue(index);
-    shown_ = index;
+                   UiText(app, "Msg", "Progress", QString::number(now.finished), QString::number(total_)));
+    if (active_.size() > 1) {
+        // Several workers: the names of the files they are on.
+        QStringList names;
+        for (const auto& [position, path] : active_)
+            names << FromUtf8(std::filesystem::path(path).filename().string());
+        const QString text = UiText(app, "Msg", "Files in progress", names.join(", "));
+        fileLabel_->setText(FromUtf8(ShortenMiddle(text.toStdString(), maxChars_)));
+    } else {
+        const std::string path = active_.empty() ? now.currentFile : active_.begin()->second;
+        const QString text = FromUtf8(path);
+        fileLabel_->setText(text.size() * charWidth_ > kLabelWidth ? FromUtf8(ShortenMiddle(path, maxChars_)) : text);
+    }
+    const int64_t left = RemainingMilliseconds(clock_.elapsed(), now.finished, total_);
+    if (total_ >= 5 && left >= 0)
+        timeLabel_->setText(UiText(app, "Dialog", "Time Remaining", QString::fromStdString(FormatDuration(left))));
+    bar_->setValue(now.finished);
+    shown_ = now.finished;
+    shownIndex_ = now.index;
+}
+
+void ConversionProgressDialog::ShowFailedFiles() {
+    if (!failedFiles_) failedFiles_ = new FailedFilesDialog(this, window_.desktop().app, window_.failedFiles());
+    failedFiles_->open();
 }
 
 void ConversionProgressDialog::ShowEnded() {
     AppContext& app = window_.desktop().app;
+    // A worker quicker than one poll still has its last files counted.
+    Refresh();
     const ProgressSnapshot last = progress_.Snapshot();
-    // A worker quicker than one poll still has its last file counted.
-    if (last.index > shown_ && !worker_.stopped()) ShowProgress(last.index, last.currentFile, 0);
     const QString count = UiText(app, "Msg", "Progress", QString::number(shown_), QString::number(total_));
     if (worker_.stopped()) {
         const QString text = UiText(app, "Msg", "Conversion is not complete");
@@ -129,12 +170,29 @@ void ConversionProgressDialog::ShowEnded() {
             status += " - " + UiText(app, "Msg", "Outputs refused", QString::number(last.refusedOutputs));
         if (last.replacedOutputs > 0)
             status += " - " + UiText(app, "Msg", "Outputs replaced", QString::number(last.replacedOutputs));
+        if (last.failed > 0) {
+            const QString failed = UiText(app, "Msg", "Files failed", QString::number(last.failed), QString::number(total_));
+            status += " - " + failed;
+        }
         window_.SetStatus(status);
         setWindowTitle(text + " " + count);
         fileLabel_->setText(
             UiText(app, "Msg", "Files converted", QString::number(last.resultCount), QString::number(total_)));
         timeLabel_->setText(UiText(app, "Dialog", "Time Remaining", "00:00:00"));
         bar_->setValue(total_ + 1);
+        if (last.failed > 0) {
+            // The warning takes the place of the time, which is over.
+            timeLabel_->setText(UiText(app, "Msg", "Files failed", QString::number(last.failed), QString::number(total_)));
+            timeLabel_->setStyleSheet("color: #d03030; font-weight: bold;");
+            timeLabel_->show();
+            bar_->move(10, 60);
+            failedButton_->show();
+            okButton_->move(width() - 90, 95);
+        }
+    }
+    {
+        std::lock_guard guard(progress_.lock);
+        progress_.recordFileEvents = false;
     }
     okButton_->setEnabled(true);
     okButton_->setFocus();

@@ -3,8 +3,11 @@
 // time remaining, a bar, and the question whether to stop when it is closed.
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <functional>
+#include <map>
+#include <string>
 
 #include "ui/WorkerHost.h"
 
@@ -16,6 +19,8 @@ namespace tolvane {
 
 class MainWindow;
 struct ProgressState;
+struct ProgressSnapshot;
+class FailedFilesDialog;
 
 class ConversionProgressDialog : public QDialog {
     Q_OBJECT
@@ -30,6 +35,9 @@ public:
     QLabel* timeLabel() const { return timeLabel_; }
     QProgressBar* bar() const { return bar_; }
     QPushButton* okButton() const { return okButton_; }
+    // Shown at the end when files failed; opens the list of them.
+    QPushButton* failedButton() const { return failedButton_; }
+    FailedFilesDialog* failedFilesDialog() const { return failedFiles_; }
     bool finished() const { return finished_; }
     // Characters the file label holds.
     int maxFileChars() const { return maxChars_; }
@@ -43,7 +51,11 @@ protected:
 
 private:
     void Poll();
-    void ShowProgress(int index, const std::string& path, int64_t lastDuration);
+    // Takes the files started and ended since the last poll into the list
+    // and the files in progress, and shows the counts when they moved.
+    void Refresh();
+    void ShowProgress(const ProgressSnapshot& now);
+    void ShowFailedFiles();
     void ShowEnded();
     // True when the dialog may go; otherwise asks whether to stop the worker.
     bool HandleCloseRequest();
@@ -55,13 +67,18 @@ private:
     WorkerHost worker_;
     bool started_ = false;
     bool finished_ = false;
-    int shown_ = 0;
+    int shown_ = 0;         // files finished, as shown
+    int shownIndex_ = 0;    // files started, as shown
+    QElapsedTimer clock_;   // since the worker started
+    std::map<int32_t, std::string> active_;  // files in progress by their place in the set
     int charWidth_ = 7;
     int maxChars_ = 40;
     QLabel* fileLabel_;
     QLabel* timeLabel_;
     QProgressBar* bar_;
     QPushButton* okButton_;
+    QPushButton* failedButton_;
+    FailedFilesDialog* failedFiles_ = nullptr;
 };
 
 // Opens the dialog, runs `work` behind it and returns when the user dismisses it.

@@ -48,4 +48,10 @@ std::string ShortenMiddle(const std::string& text, int m) {
     return text.substr(0, headEnd) + "..." + text.substr(tailStart);
 }
 
+int64_t RemainingMilliseconds(int64_t elapsed, int finished, int total) {
+    if (finished <= 0 || elapsed < 0) return -1;
+    if (finished >= total) return 0;
+    return elapsed * (total - finished) / finished;
+}
+
 }  // namespace tolvane

@@ -4,6 +4,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,7 +14,9 @@
 #include <thread>
 
 #include "ui/Conversion.h"
+#include "support/ImageFixtures.h"
 #include "ui/DesktopFixture.h"
+#include "ui/FailedFilesDialog.h"
 #include "ui/ProgressDialog.h"
 
 namespace tolvane::test {
@@ -171,7 +176,7 @@ TEST_F(ConversionTest, AnOutputThatWouldReplaceALaterInputIsRefusedInTheStatus) 
     window->Run(Command::Convert);
     EXPECT_EQ(status.toStdString(),
               "Conversion complete - Files not written because their output would replace an input not yet "
-              "converted: 1");
+              "converted: 1 - Files failed: 1 of 2");
     EXPECT_TRUE(ReadFile(in + "00000.png") == kept);
 }
 
@@ -201,6 +206,7 @@ std::function<void()> SteppedWorker(ProgressState& progress, int total, std::ato
             progress.index = i;
             progress.currentFile = "/pictures/file" + std::to_string(i) + ".png";
             progress.lastDuration = i > 1 ? 61000 : 0;
+            progress.finished = i;
             ++done;
         }
         progress.AddResults(done);
@@ -298,7 +304,123 @@ TEST_F(ConversionTest, LongPathsAreShortenedInTheMiddle) {
     EXPECT_EQ(label.size(), (m - 3) / 2 * 2 + 3);
     EXPECT_TRUE(label.startsWith("/aaa"));
     EXPECT_TRUE(label.endsWith("a/end.png"));
-    EXPECT_EQ(title, "Converting (1/2)");
+    EXPECT_EQ(title, "Converting (0/2)");  // started, not finished
+}
+
+// Each failure shows in the status column with its reason, the end of the
+// run warns with the count, and the failed files open with their reasons.
+TEST_F(ConversionTest, FailedFilesShowTheirReasonInTheListAndTheSummary) {
+    const std::string good = MakePng("in/good.png");
+    const std::string cut = temp.str() + "in/cut.png";
+    WriteFile(cut, "\x89PNG\r\n\x1A\n but nothing more");
+    const std::string text = temp.str() + "in/text.png";
+    WriteFile(text, "plain text");
+    const std::string huge = temp.str() + "in/huge.png";
+    WriteFile(huge, PngBytes(20000, 20000, 8, 2, "x"));
+    for (const std::string& path : {good, cut, text, huge}) window->OfferFile(path);
+    const std::string out = temp.str() + "out/";
+    std::filesystem::create_directories(out);
+    ChooseOutputFolder(*window, out);
+    window->formatBox()->setCurrentIndex(window->formatBox()->findText("JPG", Qt::MatchStartsWith));
+
+    QString title, failedText;
+    bool buttonShown = false;
+    QStringList dialogRows;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->finished()) return;
+        title = dialog->windowTitle();
+        failedText = dialog->timeLabel()->text();
+        buttonShown = dialog->failedButton()->isVisible();
+        dialog->failedButton()->click();
+        QTreeWidget* list = dialog->failedFilesDialog()->list();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            dialogRows << list->topLevelItem(i)->text(0) + " | " + list->topLevelItem(i)->text(1);
+        dialog->failedFilesDialog()->close();
+        dialog->okButton()->click();
+    });
+    poll.start(10);
+    window->Run(Command::Convert);
+
+    EXPECT_EQ(title, "Conversion complete (4/4)");
+    EXPECT_EQ(failedText, "Files failed: 3 of 4");
+    EXPECT_TRUE(buttonShown);
+    EXPECT_EQ(window->statusText(), "Conversion complete - Files failed: 3 of 4");
+    const QStringList statuses = {"Converted", "Failed: damaged file: the data ends too early",
+                                  "Failed: not a PNG file", "Failed: refused as too large: more pixels than the limit"};
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(window->fileList()->topLevelItem(row)->text(1), statuses[row]) << row;
+    EXPECT_EQ(dialogRows, QStringList({Q(cut) + " | damaged file: the data ends too early",
+                                       Q(text) + " | not a PNG file",
+                                       Q(huge) + " | refused as too large: more pixels than the limit"}));
+}
+
+// An output folder that takes no file fails every file, and says why,
+// instead of reporting a complete run.
+TEST_F(ConversionTest, AnUnwritableOutputFolderFailsEveryFileVisibly) {
+    for (const char* name : {"in/a.png", "in/b.png"}) window->OfferFile(MakePng(name));
+    const std::string out = temp.str() + "out/";
+    std::filesystem::create_directories(out);
+    const bool root = geteuid() == 0;
+    if (!root) std::filesystem::permissions(out, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ChooseOutputFolder(*window, root ? "/sys/" : out);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->finished()) dialog->okButton()->click();
+    });
+    poll.start(10);
+    window->Run(Command::Convert);
+    std::filesystem::permissions(out, std::filesystem::perms::owner_all);
+    EXPECT_EQ(window->statusText(), "Conversion complete - Files failed: 2 of 2");
+    ASSERT_EQ(window->failedFiles().size(), 2u);
+    EXPECT_TRUE(window->failedFiles()[0].reason.startsWith("cannot write to the output folder: "))
+        << window->failedFiles()[0].reason.toStdString();
+    EXPECT_TRUE(window->fileList()->topLevelItem(1)->text(1).startsWith("Failed: cannot write to the output folder"));
+}
+
+// Eight files, three workers, one slow file: the count is of finished
+// files, the files in progress are named, and the time left shows as soon
+// as a file has finished.
+TEST_F(ConversionTest, ProgressCountsFinishedFilesOfParallelWorkers) {
+    for (int i = 0; i < 8; ++i) window->OfferFile(MakePng("in/f" + std::to_string(i) + ".png"));
+    std::atomic<bool> seen{false};
+    ProgressState& progress = app.progress;
+    const auto event = [&](int position, FileOutcome outcome) {
+        std::lock_guard guard(progress.lock);
+        progress.fileEvents.push_back({position, outcome, {}});
+        if (outcome == FileOutcome::Converting) progress.index = position + 1;
+        else ++progress.finished;
+    };
+    std::function<void()> work = [&] {
+        for (int i = 0; i < 3; ++i) event(i, FileOutcome::Converting);  // f0 is the slow one
+        event(1, FileOutcome::Converted);
+        event(3, FileOutcome::Converting);
+        event(2, FileOutcome::Converted);
+        event(4, FileOutcome::Converting);
+        while (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 5; i < 8; ++i) event(i, FileOutcome::Converting);
+        for (int i : {0, 3, 4, 5, 6, 7}) event(i, FileOutcome::Converted);
+    };
+    ConversionProgressDialog dialog(*window, 8, work);
+    QString title, label, time, statusOfSlow;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (seen || dialog.bar()->value() < 2) return;
+        title = dialog.windowTitle();
+        label = dialog.fileLabel()->text();
+        time = dialog.timeLabel()->text();
+        statusOfSlow = window->fileList()->topLevelItem(0)->text(1);
+        seen = true;
+    });
+    watch.start(2);
+    RunDialog(dialog, false);
+    EXPECT_EQ(title, "Converting (2/8)");
+    EXPECT_EQ(label, "In progress: f0.png, f3.png, f4.png");
+    EXPECT_TRUE(time.startsWith("Time Remaining: 00:")) << time.toStdString();
+    EXPECT_EQ(statusOfSlow, "Converting");
+    EXPECT_EQ(window->fileList()->topLevelItem(7)->text(1), "Converted");
+    EXPECT_EQ(dialog.windowTitle(), "Conversion complete (8/8)");
 }
 
 }  // namespace

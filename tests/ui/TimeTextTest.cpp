@@ -15,6 +15,19 @@ TEST(FormatDuration, HoursMinutesSecondsAndDays) {
     for (const auto& [ms, text] : cases) EXPECT_EQ(FormatDuration(ms), text) << ms;
 }
 
+// Eight workers finishing 8 files in 4 s leave 92 files for 46 s: the rate
+// of finished files already counts the workers.
+TEST(RemainingMilliseconds, FollowsTheRateOfFinishedFiles) {
+    struct Case {
+        int64_t elapsed;
+        int finished, total;
+        int64_t left;
+    };
+    for (const Case& c : {Case{5000, 0, 10, -1}, Case{4000, 8, 100, 46000}, Case{1000, 1, 5, 4000},
+                          Case{9000, 10, 10, 0}, Case{0, 3, 6, 0}})
+        EXPECT_EQ(RemainingMilliseconds(c.elapsed, c.finished, c.total), c.left) << c.elapsed << " " << c.finished;
+}
+
 TEST(ShortenMiddle, KeepsBothEndsAroundThreeDots) {
     const std::string hundred = std::string(50, 'a') + std::string(50, 'b');
     EXPECT_EQ(ShortenMiddle(hundred, 40), std::string(18, 'a') + "..." + std::string(18, 'b'));

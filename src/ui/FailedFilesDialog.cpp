@@ -1,0 +1,36 @@
+#include "ui/FailedFilesDialog.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "ui/UiText.h"
+
+namespace tolvane {
+
+FailedFilesDialog::FailedFilesDialog(QWidget* parent, AppContext& app, const std::vector<MainWindow::FailedFile>& files)
+    : QDialog(parent) {
+    setWindowTitle(UiText(app, "Msg", "Failed files"));
+    auto* layout = new QVBoxLayout(this);
+    list_ = new QTreeWidget(this);
+    list_->setObjectName("failedList");
+    list_->setRootIsDecorated(false);
+    list_->setHeaderLabels({UiText(app, "General", "Filename"), UiText(app, "General", "Status")});
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (const MainWindow::FailedFile& file : files)
+        list_->addTopLevelItem(new QTreeWidgetItem(QStringList{file.path, file.reason}));
+    list_->resizeColumnToContents(0);
+    list_->header()->setStretchLastSection(true);
+    layout->addWidget(list_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    // Wide enough for a path and a reason side by side at the desktop's font.
+    const int em = fontMetrics().averageCharWidth();
+    resize(90 * em, 24 * fontMetrics().height());
+}
+
+}  // namespace tolvane
