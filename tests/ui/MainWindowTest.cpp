@@ -271,7 +271,8 @@ TEST_F(MainWindowTest, LayoutFollowsTheWindowSize) {
     EXPECT_EQ(window->fileList()->geometry(), QRect(10, 10, w - 130, l));
     EXPECT_EQ(window->folderBox()->geometry(), QRect(10, l + 30, w - 130, 21));
     EXPECT_EQ(window->convertButton()->geometry(), QRect(w - 110, 10, 100, 100));
-    EXPECT_EQ(window->fileList()->columnWidth(0), w - 160);
+    // The names take two thirds, the status column the rest.
+    EXPECT_EQ(window->fileList()->columnWidth(0), (w - 130) * 2 / 3);
 }
 
 TEST_F(MainWindowTest, WindowStateIsStoredUnlessMaximised) {
