@@ -2,10 +2,11 @@
 # corpus.sh [OUTDIR]
 #
 # Builds the benchmark inputs outside the repository: the PNG photo corpus
-# (made by the shared make-corpus.sh) in OUTDIR/photos, and 2,000 small PNG
-# tiles cut from it in OUTDIR/small. OUTDIR defaults to bench-corpus beside
-# the repository. The corpus script is looked for at shared/bench/ beside
-# the repository unless MAKE_CORPUS names it.
+# (made by the shared make-corpus.sh) in OUTDIR/photos, 2,000 small PNG tiles
+# cut from it in OUTDIR/small, and the medium tier alone in OUTDIR/medium.
+# OUTDIR defaults to bench-corpus beside the repository. The corpus script is
+# looked for at shared/bench/ beside the repository unless MAKE_CORPUS names
+# it.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -27,5 +28,11 @@ if [ "$(find "$out/small" -name '*.png' 2>/dev/null | wc -l)" -ne 2000 ]; then
   "$here/build-tools.sh" "$out/tools" >/dev/null
   rm -rf "$out/small"
   "$out/tools/freeimage-loop" --make-small 2000 "$out/photos" "$out/small" >/dev/null
+fi
+# The medium tier (about 2 MP each) on its own, as links to the photos.
+if [ "$(find "$out/medium" -name 'M-*.png' 2>/dev/null | wc -l)" -ne "$(find "$out/photos" -name 'M-*.png' | wc -l)" ]; then
+  rm -rf "$out/medium"
+  mkdir -p "$out/medium"
+  ln "$out"/photos/M-*.png "$out/medium/"
 fi
 echo "$out"
