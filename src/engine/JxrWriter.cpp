@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Bitmap.h"
+#include "engine/TrueColour.h"
 
 // The library's header comes last: it defines min and max as macros. And
 // FreeImage.h defines _WINDOWS_, which would give the library's GUID type a
@@ -56,15 +57,6 @@ struct Pixels {
     uint32_t stride = 0;
     std::vector<uint8_t> bytes;
 };
-
-bool IsGreyPalette(FIBITMAP* bitmap) {
-    const RGBQUAD* palette = FreeImage_GetPalette(bitmap);
-    if (!palette) return false;
-    for (unsigned i = 0; i < FreeImage_GetColorsUsed(bitmap); ++i) {
-        if (palette[i].rgbRed != palette[i].rgbGreen || palette[i].rgbRed != palette[i].rgbBlue) return false;
-    }
-    return true;
-}
 
 // Copies the scan lines as they are, top row first.
 void CopyRows(FIBITMAP* bitmap, Pixels& pixels) {

@@ -7,6 +7,7 @@
 #include "engine/AvifWriter.h"
 #include "engine/JxlWriter.h"
 #include "engine/SaveFlags.h"
+#include "engine/TrueColour.h"
 #include "engine/WebpWriter.h"
 #include "settings/SettingValues.h"
 
@@ -14,15 +15,6 @@
 namespace tolvane {
 
 namespace {
-
-bool IsGreyPalette(FIBITMAP* bitmap) {
-    const RGBQUAD* palette = FreeImage_GetPalette(bitmap);
-    if (!palette) return false;
-    for (unsigned i = 0; i < FreeImage_GetColorsUsed(bitmap); ++i) {
-        if (palette[i].rgbRed != palette[i].rgbGreen || palette[i].rgbRed != palette[i].rgbBlue) return false;
-    }
-    return true;
-}
 
 // FreeImage's icon writer takes only square icons of 16 to 256 pixels, and
 // its 16-bit icons announce colour masks they do not hold.

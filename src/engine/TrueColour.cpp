@@ -66,4 +66,13 @@ Bitmap ToTrueColour(Bitmap bitmap) {
     return Replace(ToEightBitsPerChannel(std::move(bitmap)), FreeImage_ConvertTo24Bits);
 }
 
+bool IsGreyPalette(FIBITMAP* bitmap) {
+    const RGBQUAD* palette = FreeImage_GetPalette(bitmap);
+    if (!palette) return false;
+    for (unsigned i = 0; i < FreeImage_GetColorsUsed(bitmap); ++i) {
+        if (palette[i].rgbRed != palette[i].rgbGreen || palette[i].rgbRed != palette[i].rgbBlue) return false;
+    }
+    return true;
+}
+
 }  // namespace tolvane

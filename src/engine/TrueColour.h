@@ -12,4 +12,7 @@ Bitmap ToEightBitsPerChannel(Bitmap bitmap);
 // work on standard 8-bit-per-channel images. Empty when FreeImage fails.
 Bitmap ToTrueColour(Bitmap bitmap);
 
+// True when the bitmap has a palette and every entry of it is a grey.
+bool IsGreyPalette(FIBITMAP* bitmap);
+
 }  // namespace tolvane
