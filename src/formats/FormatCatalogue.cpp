@@ -127,7 +127,6 @@ std::string Lower(std::string_view text) {
 }  // namespace
 
 std::span<const OutputFormatInfo> OutputCatalogue() { return kOutputs; }
-std::span<const InputFormatInfo> InputCatalogue() { return kInputs; }
 std::span<const std::string_view> InputFormatList() { return kInputFormats; }
 
 std::vector<std::string> BuildAcceptedInputExtensions() {
@@ -191,11 +190,6 @@ int32_t OutputFormatCode(std::string_view extension) {
 std::string OutputDescription(std::string_view extension) {
     const OutputFormatInfo* row = FindOutputFormat(extension);
     return row ? std::string(row->description) : std::string();
-}
-
-std::string OutputBppList(std::string_view extension) {
-    const OutputFormatInfo* row = FindOutputFormat(extension);
-    return row ? std::string(row->bppList) : std::string();
 }
 
 std::string InputDescription(std::string_view extension) {

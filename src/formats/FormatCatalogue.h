@@ -34,7 +34,6 @@ struct InputFormatInfo {
 // The 25 output formats in menu order (this order is the output format list):
 // the first 23 keep their places, avif and jxl follow.
 std::span<const OutputFormatInfo> OutputCatalogue();
-std::span<const InputFormatInfo> InputCatalogue();
 // The families this program converts from: just "png".
 std::span<const std::string_view> InputFormatList();
 // Lower-case extensions of every input row whose family is in the input format list.
@@ -52,7 +51,6 @@ int NearestAllowedBpp(std::string_view extension, int bpp);
 std::vector<int> AllowedBpps(std::string_view extension);
 int32_t OutputFormatCode(std::string_view extension);
 std::string OutputDescription(std::string_view extension);
-std::string OutputBppList(std::string_view extension);
 std::string InputDescription(std::string_view extension);
 // Case-insensitive on the extension: "PNG" is accepted, "JPG" is not.
 bool IsAcceptedInputExtension(std::string_view extension);

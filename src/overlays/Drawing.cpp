@@ -238,10 +238,6 @@ void Canvas::FillAll() {
     if (cr_) cairo_paint(cr_);
 }
 
-void Canvas::Clip() {
-    if (cr_) cairo_clip(cr_);
-}
-
 void Canvas::PushLayer(int opacity) {
     if (!cr_) return;
     cairo_save(cr_);

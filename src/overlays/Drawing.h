@@ -109,9 +109,6 @@ public:
     void Fill();
     // Fills the whole image with the current colour.
     void FillAll();
-    // Limits all further drawing to the current path, and clears the path.
-    // Drawing confined to a few whole-pixel rectangles also runs faster.
-    void Clip();
 
     // Everything drawn between these two goes to a layer that is merged back
     // at `opacity` (0-255). Layers nest.

@@ -19,9 +19,7 @@ struct Desktop {
     std::vector<ThemeInfo> themes;
 };
 
-// Message boxes of the desktop: a warning titled "Warning", and an
-// information box with its own title.
+// The desktop's warning box, titled "Warning".
 void ShowWarning(Desktop& desktop, const QString& text, QWidget* parent = nullptr);
-void ShowInformation(Desktop& desktop, const QString& title, const QString& text, QWidget* parent = nullptr);
 
 }  // namespace tolvane

@@ -14,8 +14,4 @@ void ShowWarning(Desktop& desktop, const QString& text, QWidget* parent) {
                                 text);
 }
 
-void ShowInformation(Desktop& desktop, const QString& title, const QString& text, QWidget* parent) {
-    desktop.dialogs.ShowMessage(OwnerOr(parent), UserDialogs::Icon::Information, title, text);
-}
-
 }  // namespace tolvane
