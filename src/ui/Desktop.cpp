@@ -1,6 +1,7 @@
+#include "ui/Desktop.h"
+
 #include <QApplication>
 
-#include "ui/Desktop.h"
 #include "ui/UiText.h"
 
 namespace tolvane {
