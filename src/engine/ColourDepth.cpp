@@ -11,6 +11,14 @@ bool IsGreyAtEightBits(const std::string& extension) {
     return extension == "j2k" || extension == "jp2" || extension == "jpg" || extension == "jxr";
 }
 
+// Formats that carry transparency; every other output is flattened onto white.
+bool KeepsTransparency(const std::string& extension) {
+    for (const char* keeps : {"ico", "png", "jng", "jxr", "webp", "tga", "psd", "dds", "avif", "jxl"}) {
+        if (extension == keeps) return true;
+    }
+    return false;
+}
+
 bool UsesRgb555(const std::string& extension) { return extension == "ico" || extension == "tga"; }
 
 Bitmap ToTwentyFourBits(Bitmap bitmap) {
@@ -64,6 +72,14 @@ Bitmap ApplyColourDepth(Bitmap bitmap, const RunChoices& choices, ConversionFile
     default:
         return Bitmap();
     }
+}
+
+Bitmap FlattenUnlessKept(Bitmap bitmap, const std::string& extension) {
+    if (!bitmap || !FreeImage_IsTransparent(bitmap.get()) || KeepsTransparency(extension)) return bitmap;
+    const unsigned bpp = FreeImage_GetBPP(bitmap.get());
+    if (bpp < 8 || bpp > 32) bitmap = Replace(std::move(bitmap), FreeImage_ConvertTo32Bits);
+    RGBQUAD white{255, 255, 255, 0};
+    return Replace(std::move(bitmap), [&white](FIBITMAP* in) { return FreeImage_Composite(in, FALSE, &white, nullptr); });
 }
 
 }  // namespace tolvane

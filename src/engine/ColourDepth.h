@@ -11,6 +11,10 @@ namespace tolvane {
 // automatic, the format's allowed depth nearest to the depth loaded.
 int32_t ChooseOutputBpp(const RunChoices& choices, int32_t sourceBpp);
 
+// A transparent image for a format that carries no transparency, flattened
+// onto white; every other image passes as it is.
+Bitmap FlattenUnlessKept(Bitmap bitmap, const std::string& extension);
+
 // When the run's depth is automatic, first sets `file.outputBpp` to the
 // format's allowed depth nearest to the depth the file had when loaded.
 // A depth the step cannot make gives an empty bitmap.

@@ -132,4 +132,13 @@ Bitmap ApplyFlips(Bitmap bitmap, const TransformSettings& settings) {
     return bitmap;
 }
 
+Bitmap FitIconLimit(Bitmap bitmap, const std::string& extension) {
+    constexpr unsigned kIconLimit = 128;
+    if (!bitmap || extension != "ico" ||
+        (FreeImage_GetWidth(bitmap.get()) <= kIconLimit && FreeImage_GetHeight(bitmap.get()) <= kIconLimit))
+        return bitmap;
+    return Replace(std::move(bitmap),
+                   [](FIBITMAP* in) { return FreeImage_Rescale(in, kIconLimit, kIconLimit, FILTER_BICUBIC); });
+}
+
 }  // namespace tolvane

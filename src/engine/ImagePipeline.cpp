@@ -20,23 +20,6 @@ namespace tolvane {
 
 namespace {
 
-constexpr int kIconLimit = 128;
-
-// Formats that carry transparency; every other output is flattened onto white.
-bool KeepsTransparency(const std::string& extension) {
-    for (const char* keeps : {"ico", "png", "jng", "jxr", "webp", "tga", "psd", "dds", "avif", "jxl"}) {
-        if (extension == keeps) return true;
-    }
-    return false;
-}
-
-Bitmap FlattenOntoWhite(Bitmap bitmap) {
-    const unsigned bpp = FreeImage_GetBPP(bitmap.get());
-    if (bpp < 8 || bpp > 32) bitmap = Replace(std::move(bitmap), FreeImage_ConvertTo32Bits);
-    RGBQUAD white{255, 255, 255, 0};
-    return Replace(std::move(bitmap), [&white](FIBITMAP* in) { return FreeImage_Composite(in, FALSE, &white, nullptr); });
-}
-
 void ReadSize(const Bitmap& bitmap, int& width, int& height) {
     width = bitmap ? static_cast<int>(FreeImage_GetWidth(bitmap.get())) : 0;
     height = bitmap ? static_cast<int>(FreeImage_GetHeight(bitmap.get())) : 0;
@@ -69,35 +52,26 @@ Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job,
     bitmap = ApplyRotation(std::move(bitmap), settings.transform);
     ReadSize(bitmap, width, height);
     bitmap = ApplyResize(std::move(bitmap), settings.transform, width, height);
-    ReadSize(bitmap, width, height);
+    bitmap = FitIconLimit(std::move(bitmap), extension);
     if (!bitmap) return bitmap;
-
-    if (extension == "ico" && (width > kIconLimit || height > kIconLimit)) {
-        bitmap = Replace(std::move(bitmap), [](FIBITMAP* in) {
-            return FreeImage_Rescale(in, kIconLimit, kIconLimit, FILTER_BICUBIC);
-        });
-        width = height = kIconLimit;
-        if (!bitmap) return bitmap;
-    }
+    ReadSize(bitmap, width, height);
     // 16-bit samples stay when the output keeps them; otherwise they come
     // down to 8 bits before any colour work.
     if (ChooseOutputBpp(job.choices, file.sourceBpp) < 48) bitmap = ToEightBitsPerChannel(std::move(bitmap));
-    if (bitmap && FreeImage_IsTransparent(bitmap.get()) && !KeepsTransparency(extension)) {
-        bitmap = FlattenOntoWhite(std::move(bitmap));
-    }
+    bitmap = FlattenUnlessKept(std::move(bitmap), extension);
 
     bitmap = ApplyFlips(std::move(bitmap), settings.transform);
     bitmap = AdjustColours(std::move(bitmap), settings.adjustment);
     bitmap = ApplyGreyscale(std::move(bitmap), settings.adjustment);
     bitmap = ApplyThreshold(std::move(bitmap), settings.adjustment);
     bitmap = ApplyDither(std::move(bitmap), settings.adjustment);
-    bitmap = ApplyFrame(std::move(bitmap), settings.frame, width, height);
+    bitmap = ApplyFrame(std::move(bitmap), settings.frame);
     // The final size and depth are known from here on, so a watermark text
     // shows this file's values, the ones its name gets.
     file.finalWidth = width;
     file.finalHeight = height;
     file.outputBpp = ChooseOutputBpp(job.choices, file.sourceBpp);
-    bitmap = ApplyWatermark(std::move(bitmap), settings, watermark, MakeTokenExpander(job, file), width, height);
+    bitmap = ApplyWatermark(std::move(bitmap), settings, watermark, MakeTokenExpander(job, file));
     return ApplyColourDepth(std::move(bitmap), job.choices, file);
 }
 

@@ -17,10 +17,10 @@ namespace tolvane {
 struct OverlayEntryPoints {
     int versionNumber;
     std::size_t settingsSize;
-    Bitmap (*applyFrame)(Bitmap bitmap, const FrameSettings& settings, int width, int height);
+    Bitmap (*applyFrame)(Bitmap bitmap, const FrameSettings& settings);
     bool (*loadWatermarkResources)(const ConversionSettings& settings, WatermarkResources& resources);
     Bitmap (*applyWatermark)(Bitmap bitmap, const ConversionSettings& settings, const WatermarkResources* resources,
-                             const TokenExpander& expandTokens, int width, int height);
+                             const TokenExpander& expandTokens);
 };
 
 // The one symbol the module exports, a function answering the entry points.
@@ -29,13 +29,5 @@ inline constexpr const char* kOverlayEntrySymbol = "TolvaneOverlayEntryPoints";
 // The entry points: those linked into the program itself when they are (the
 // tests), else the module's, loaded once; null when it cannot be loaded.
 const OverlayEntryPoints* OverlayModule();
-
-// The module's own implementations of the steps.
-namespace overlays {
-Bitmap ApplyFrame(Bitmap bitmap, const FrameSettings& settings, int width, int height);
-bool LoadWatermarkResources(const ConversionSettings& settings, WatermarkResources& resources);
-Bitmap ApplyWatermark(Bitmap bitmap, const ConversionSettings& settings, const WatermarkResources* resources,
-                      const TokenExpander& expandTokens, int width, int height);
-}  // namespace overlays
 
 }  // namespace tolvane

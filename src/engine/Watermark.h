@@ -39,6 +39,6 @@ using TokenExpander = std::function<std::string(const std::string&)>;
 // a picture is prepared for this call alone. A text beyond the text limits
 // (settings/TextLimits.h) once its tokens are expanded fails the file.
 Bitmap ApplyWatermark(Bitmap bitmap, const ConversionSettings& settings, const WatermarkResources* resources,
-                      const TokenExpander& expandTokens, int width, int height);
+                      const TokenExpander& expandTokens);
 
 }  // namespace tolvane

@@ -1,13 +1,12 @@
-#include "engine/Frame.h"
+#include "overlays/Frame.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "overlays/Overlay.h"
-#include "engine/OverlayModule.h"
 #include "overlays/Drawing.h"
+#include "overlays/Overlay.h"
 #include "settings/SettingValues.h"
 
 namespace tolvane {
@@ -65,12 +64,11 @@ FrameSides FitFrameSides(const FrameSettings& settings, int width, int height) {
     return sides;
 }
 
-Bitmap overlays::ApplyFrame(Bitmap bitmap, const FrameSettings& settings, int /*width*/, int /*height*/) {
+Bitmap overlays::ApplyFrame(Bitmap bitmap, const FrameSettings& settings) {
     if (Is(settings.doFrame, FrameKind::None) || !bitmap) return bitmap;
     bitmap = ConvertTo24Bits(std::move(bitmap));
     if (!Is(settings.doFrame, FrameKind::Solid)) return bitmap;
 
-    // The bitmap's own size wins, so a stale size can never misplace the frame.
     const int w = static_cast<int>(FreeImage_GetWidth(bitmap.get()));
     const int h = static_cast<int>(FreeImage_GetHeight(bitmap.get()));
     const FrameSides sides = FitFrameSides(settings, w, h);

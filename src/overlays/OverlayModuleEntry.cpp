@@ -2,6 +2,8 @@
 // its own copy of the core included, stays hidden.
 
 #include "engine/OverlayModule.h"
+#include "overlays/Frame.h"
+#include "overlays/Watermark.h"
 #include "settings/ProgramIdentity.h"
 
 extern "C" __attribute__((visibility("default"))) const void* TolvaneOverlayEntryPoints() {

@@ -1,4 +1,4 @@
-#include "engine/Watermark.h"
+#include "overlays/Watermark.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,10 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Frame.h"
-#include "overlays/Overlay.h"
-#include "engine/OverlayModule.h"
 #include "engine/PictureGuard.h"
+#include "overlays/Frame.h"
+#include "overlays/Overlay.h"
 #include "settings/TextLimits.h"
 #include "settings/SettingValues.h"
 
@@ -363,7 +362,7 @@ bool overlays::LoadWatermarkResources(const ConversionSettings& settings, Waterm
 }
 
 Bitmap overlays::ApplyWatermark(Bitmap bitmap, const ConversionSettings& settings, const WatermarkResources* resources,
-                      const TokenExpander& expandTokens, int /*width*/, int /*height*/) {
+                                  const TokenExpander& expandTokens) {
     const WatermarkSettings& s = settings.watermark;
     if (Is(s.doWatermark, WatermarkKind::None) || !bitmap) return bitmap;
     bitmap = ConvertTo24Bits(std::move(bitmap));

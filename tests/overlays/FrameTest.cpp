@@ -28,7 +28,7 @@ FrameSettings Frame(int left, int right, int top, int bottom) {
 }
 
 Bitmap Framed(const FrameSettings& s, int width, int height) {
-    Bitmap out = ApplyFrame(test::SolidBitmap(width, height, 24, kGrey), s, width, height);
+    Bitmap out = ApplyFrame(test::SolidBitmap(width, height, 24, kGrey), s);
     EXPECT_TRUE(out);
     EXPECT_EQ(FreeImage_GetBPP(out.get()), 24u);
     return out;
@@ -82,7 +82,7 @@ TEST(ApplyFrame, OpacityBlendsTheWholeFrame) {
         FrameSettings s = Frame(4, 4, 4, 4);
         s.solidLeftColor = s.solidRightColor = s.solidTopColor = s.solidBottomColor = "FFFFFF";
         s.solidOpacity = c.opacity;
-        Bitmap out = ApplyFrame(test::SolidBitmap(20, 20, 24, {0, 0, 0}), s, 20, 20);
+        Bitmap out = ApplyFrame(test::SolidBitmap(20, 20, 24, {0, 0, 0}), s);
         // Every frame pixel, diagonals and band joins included, gets the
         // same opacity: no seams, nothing blended twice.
         for (int y = 0; y < 20; ++y)
@@ -101,7 +101,7 @@ TEST(ApplyFrame, DepthAndAlphaHandling) {
     off.doFrame = 0;
     Bitmap in = test::SolidBitmap(10, 10, 32, kGrey, 40);
     FIBITMAP* raw = in.get();
-    Bitmap same = ApplyFrame(std::move(in), off, 10, 10);
+    Bitmap same = ApplyFrame(std::move(in), off);
     EXPECT_EQ(same.get(), raw);
     EXPECT_EQ(FreeImage_GetBPP(same.get()), 32u);
 
@@ -109,7 +109,7 @@ TEST(ApplyFrame, DepthAndAlphaHandling) {
     for (int8_t type : {1, 2}) {
         FrameSettings none = Frame(0, 0, 0, 0);
         none.doFrame = type;
-        Bitmap out = ApplyFrame(test::SolidBitmap(10, 10, 32, kGrey, 40), none, 10, 10);
+        Bitmap out = ApplyFrame(test::SolidBitmap(10, 10, 32, kGrey, 40), none);
         ASSERT_TRUE(out);
         EXPECT_EQ(FreeImage_GetBPP(out.get()), 24u);
         EXPECT_EQ(PixelAt(out.get(), 5, 5), kGrey);

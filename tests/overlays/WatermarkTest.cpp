@@ -67,8 +67,7 @@ protected:
     }
 
     Bitmap Stamp(int width = 640, int height = 480, int bpp = 24) {
-        Bitmap out = ApplyWatermark(test::SolidBitmap(width, height, bpp, kBlack), settings, &resources, expand,
-                                    width, height);
+        Bitmap out = ApplyWatermark(test::SolidBitmap(width, height, bpp, kBlack), settings, &resources, expand);
         EXPECT_TRUE(out);
         EXPECT_EQ(FreeImage_GetBPP(out.get()), 24u);
         return out;
@@ -257,7 +256,7 @@ TEST_F(TextWatermark, NothingStampedButStill24Bits) {
         settings.watermark.textPosition = 0;
         settings.watermark.textXOffset = c.xOffset;
         Bitmap out = ApplyWatermark(test::SolidBitmap(640, 480, 32, kBlack), settings,
-                                    c.withResources ? &resources : nullptr, expand, 640, 480);
+                                    c.withResources ? &resources : nullptr, expand);
         ASSERT_TRUE(out) << c.what;
         EXPECT_EQ(FreeImage_GetBPP(out.get()), 24u) << c.what;
         EXPECT_TRUE(Changed(out.get()).empty()) << c.what;
@@ -266,7 +265,7 @@ TEST_F(TextWatermark, NothingStampedButStill24Bits) {
     settings.watermark.doWatermark = 0;
     Bitmap in = test::SolidBitmap(8, 8, 32, kBlack, 10);
     FIBITMAP* raw = in.get();
-    Bitmap out = ApplyWatermark(std::move(in), settings, &resources, expand, 8, 8);
+    Bitmap out = ApplyWatermark(std::move(in), settings, &resources, expand);
     EXPECT_EQ(out.get(), raw);
     EXPECT_EQ(FreeImage_GetBPP(out.get()), 32u);
 }
@@ -303,7 +302,7 @@ std::string WritePicture(const test::TempDir& dir, const std::string& name, FREE
 
 Bitmap StampPicture(const ConversionSettings& settings) {
     Bitmap out =
-        ApplyWatermark(test::SolidBitmap(40, 30, 24, kBlack), settings, nullptr, TokenExpander{}, 40, 30);
+        ApplyWatermark(test::SolidBitmap(40, 30, 24, kBlack), settings, nullptr, TokenExpander{});
     EXPECT_EQ(FreeImage_GetBPP(out.get()), 24u);
     return out;
 }
@@ -380,7 +379,7 @@ TEST(PictureWatermark, DecodedOnceForTheRun) {
     for (int i = 0; i < 4; ++i)
         workers.emplace_back([&] {
             Bitmap out =
-                ApplyWatermark(test::SolidBitmap(40, 30, 24, kBlack), settings, &resources, TokenExpander{}, 40, 30);
+                ApplyWatermark(test::SolidBitmap(40, 30, 24, kBlack), settings, &resources, TokenExpander{});
             const Box box = Changed(out.get());
             stamped += box.width() == 4 && box.height() == 6 && PixelAt(out.get(), box.left, box.top) == kRed;
         });
@@ -404,8 +403,8 @@ TEST_F(TextWatermark, ATextTooLongOnceExpandedFailsTheFile) {
         for (size_t at = 0; (at = text.find("%filename%", at)) != std::string::npos; at += 10) out += std::string(300, 'n');
         return out;
     };
-    EXPECT_FALSE(ApplyWatermark(test::SolidBitmap(64, 48, 24, kBlack), settings, &resources, longNames, 64, 48));
-    EXPECT_TRUE(ApplyWatermark(test::SolidBitmap(64, 48, 24, kBlack), settings, &resources, expand, 64, 48));
+    EXPECT_FALSE(ApplyWatermark(test::SolidBitmap(64, 48, 24, kBlack), settings, &resources, longNames));
+    EXPECT_TRUE(ApplyWatermark(test::SolidBitmap(64, 48, 24, kBlack), settings, &resources, expand));
 }
 
 TEST_F(TextWatermark, FilesStampedAtOnceShareTheFont) {
@@ -417,8 +416,7 @@ TEST_F(TextWatermark, FilesStampedAtOnceShareTheFont) {
     for (int i = 0; i < 6; ++i)
         workers.emplace_back([&] {
             for (int round = 0; round < 5; ++round) {
-                Bitmap out = ApplyWatermark(test::SolidBitmap(160, 60, 24, kBlack), settings, &resources, expand,
-                                            160, 60);
+                Bitmap out = ApplyWatermark(test::SolidBitmap(160, 60, 24, kBlack), settings, &resources, expand);
                 same += memcmp(FreeImage_GetBits(out.get()), FreeImage_GetBits(reference.get()), bytes) == 0;
             }
         });
@@ -435,7 +433,7 @@ TEST_F(TextWatermark, TurnedTextHasNoDarkSeams) {
     ASSERT_TRUE(LoadWatermarkResources(settings, resources));
     for (int rotation : {15, 90, 200}) {
         settings.watermark.textRotation = rotation;
-        Bitmap out = ApplyWatermark(test::SolidBitmap(300, 200, 24, kWhite), settings, &resources, expand, 300, 200);
+        Bitmap out = ApplyWatermark(test::SolidBitmap(300, 200, 24, kWhite), settings, &resources, expand);
         int darkest = 255;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 300; ++x) darkest = std::min(darkest, PixelAt(out.get(), x, y).r);
@@ -460,7 +458,7 @@ TEST(PictureWatermark, CutKeepsTheTopLeftPartAndHugeOffsetsAreRefused) {
     settings.watermark.image = path;
     settings.watermark.imagePosition = 8;
     settings.watermark.imageXOffset = settings.watermark.imageYOffset = 12;
-    Bitmap out = ApplyWatermark(test::SolidBitmap(24, 24, 24, kBlack), settings, nullptr, TokenExpander{}, 24, 24);
+    Bitmap out = ApplyWatermark(test::SolidBitmap(24, 24, 24, kBlack), settings, nullptr, TokenExpander{});
     const Box box = Changed(out.get());
     EXPECT_EQ(box.left, 0);
     EXPECT_EQ(box.top, 0);
@@ -476,7 +474,7 @@ TEST(PictureWatermark, CutKeepsTheTopLeftPartAndHugeOffsetsAreRefused) {
         for (int8_t position : {0, 2, 8}) {
             settings.watermark.imagePosition = position;
             Bitmap untouched =
-                ApplyWatermark(test::SolidBitmap(24, 24, 24, kBlack), settings, nullptr, TokenExpander{}, 24, 24);
+                ApplyWatermark(test::SolidBitmap(24, 24, 24, kBlack), settings, nullptr, TokenExpander{});
             EXPECT_TRUE(Changed(untouched.get()).empty()) << offset << " " << int{position};
         }
     }
