@@ -10,6 +10,7 @@
 
 #include "cli/ExitStatus.h"
 #include "cli/OptionTable.h"
+#include "cli/RunCheck.h"
 #include "cli/ProgressLine.h"
 #include "engine/ConversionRun.h"
 #include "engine/RunPlan.h"
@@ -46,11 +47,6 @@ bool HasExtension(const std::string& argument) {
     return separator == std::string::npos || dot > separator;
 }
 
-bool IsNonEmptyFile(const std::string& path) {
-    const PathStatus status = StatPath(path);
-    return status.kind == PathKind::File && status.size > 0;
-}
-
 std::string Number(int value) { return std::to_string(value); }
 
 // The sections of the debug account are the settings groups the options
@@ -64,15 +60,6 @@ bool WritesTo(const OptionSpec& option, const ConversionSettings& settings, cons
     return !before(field, begin) && before(field, begin + sizeof(Group));
 }
 
-double NumericValue(const SettingField& field, const ConversionSettings& settings) {
-    return std::visit(
-        [](const auto* pointer) -> double {
-            if constexpr (std::is_same_v<decltype(pointer), const std::string*>) return 0;
-            else return static_cast<double>(*pointer);
-        },
-        field.In(settings));
-}
-
 class ConsoleBatch {
 public:
     ConsoleBatch(const ConsoleBatchContext& context, bool quiet)
@@ -84,11 +71,7 @@ public:
         StopSignals stop([this] { c_.progress.keepRunning = false; });
         stop_ = &stop;
         Progress(Message("General", "Preparing"));
-        if (const std::string key = FirstOverlongSetting(settings_); !key.empty()) {
-            Refuse("Error: Text too long: " + key + " (at most " + Number(int(kMaxSettingTextBytes)) + " bytes and " +
-                   Number(int(kMaxSettingTextLines)) + " lines)");
-            return kExitUsage;
-        }
+        if (Refused(CheckTextLengths(settings_))) return kExitUsage;
         Debug("Input: " + run_.inputRoot);
         if (!TakeInput() || !TakeOutputFolder() || !TakeConversion()) return kExitUsage;
         if (!Account(InGroups(settings_.output), CheckAfter::Section)) return kExitUsage;
@@ -98,10 +81,7 @@ public:
         Debug("Watermark: " + std::string(WordOfCode(kWatermarkKinds, settings_.watermark.doWatermark)));
         if (!Account(InGroups(settings_.watermark), CheckAfter::Section)) return kExitUsage;
         Account(InGroups(settings_.advanced), CheckAfter::Section);
-        if (NameLeavesFolder(settings_.advanced.filenameMask)) {
-            Refuse("Error: Invalid filename mask, it leads out of the output folder");
-            return kExitUsage;
-        }
+        if (Refused(CheckFilenameMask(settings_))) return kExitUsage;
         if (!PrepareRunChoices(c_.job.choices, settings_, run_)) {
             Refuse("Error: Invalid conversion type");
             return kExitUsage;
@@ -246,18 +226,12 @@ private:
         return [this, &groups...](const OptionSpec& o) { return (WritesTo(o, settings_, groups) || ...); };
     }
 
-    bool Concerns(const OptionSpec& option) const {
-        if (option.debugLabel.empty()) return false;
-        if (!option.format.empty() && option.format != run_.conversion) return false;
-        return !option.shownWhen || NumericValue(option.shownWhen, settings_) == option.shownValue;
-    }
-
     bool Account(const Section& inSection, CheckAfter checkAfter) {
         const std::span<const OptionSpec> options = OptionTable();
         std::vector<const OptionSpec*> checks;
         for (size_t n = 0; n < options.size(); ++n) {
             const OptionSpec& option = options[n];
-            if (!inSection(option) || !Concerns(option)) continue;
+            if (!inSection(option) || !Concerns(option, settings_, run_.conversion)) continue;
             std::string line = std::string(option.debugLabel) + ": " + ValueText(option);
             // An option marked so shares the line of the one before it:
             // the unit word after a size ("Width: 50 PERCENT"), the y after
@@ -282,75 +256,23 @@ private:
         switch (option.kind) {
             case OptionKind::Text: return *std::get<const std::string*>(option.field.In(settings_));
             case OptionKind::Keyword:
-                return std::string(WordOfCode(option.words, static_cast<int32_t>(NumericValue(option.field, settings_))));
+                return std::string(WordOfCode(option.words, static_cast<int32_t>(option.field.NumberIn(settings_))));
             case OptionKind::Fraction: {
                 char text[64];
-                std::snprintf(text, sizeof text, "%.2f", NumericValue(option.field, settings_));
+                std::snprintf(text, sizeof text, "%.2f", option.field.NumberIn(settings_));
                 return text;
             }
-            default: return Number(static_cast<int>(NumericValue(option.field, settings_)));
+            default: return Number(static_cast<int>(option.field.NumberIn(settings_)));
         }
     }
 
     bool Check(const OptionSpec& option) {
-        const double value = NumericValue(option.field, settings_);
-        bool passes = true;
-        switch (option.check) {
-            case ValueCheck::None: break;
-            case ValueCheck::Bpp: passes = IsBppAllowed(option.format, static_cast<int>(value)); break;
-            case ValueCheck::NotZero: passes = value != 0; break;
-            case ValueCheck::Range:
-                // Compared in the field's own precision, so that a gamma of
-                // 0.01 read into a float passes; NaN never does.
-                if (option.kind == OptionKind::Fraction) {
-                    const auto v = static_cast<float>(value);
-                    passes = v >= static_cast<float>(option.range.minimum) && v <= static_cast<float>(option.range.maximum);
-                } else {
-                    passes = value >= option.range.minimum && value <= option.range.maximum;
-                }
-                break;
-            case ValueCheck::WatermarkFont:
-                watermark_.emplace();
-                passes = LoadWatermarkResources(settings_, *watermark_);
-                break;
-            case ValueCheck::DepthDemands:
-                if (const std::string why = DepthConflict(std::string(option.format)); !why.empty()) return Refuse("Error: " + why);
-                break;
-            case ValueCheck::WatermarkImage:
-                passes = IsNonEmptyFile(settings_.watermark.image);
-                if (!passes) break;
-                watermark_.emplace();
-                if (!LoadWatermarkResources(settings_, *watermark_))
-                    return Refuse("Error: " + std::string(option.checkMessage) + ": the picture " +
-                                  watermark_->pictureRefusal);
-                break;
-        }
-        return passes || Refuse("Error: " + std::string(option.checkMessage));
+        return !Refused(CheckOption(option, settings_, run_.conversion, watermark_));
     }
 
-    // Why the format's options cannot be written at the depth set, or with
-    // each other; empty when they can.
-    std::string DepthConflict(const std::string& format) const {
-        const std::vector<DepthDemand> demands = DepthDemands(format, settings_.output);
-        const std::optional<std::vector<int>> depths = DemandedDepths(format, settings_.output);
-        if (!depths) return {};
-        const auto spell = [&format](const DepthDemand& demand) {
-            const bool compression = demand.setting == DepthDemand::Setting::Compression;
-            return "--" + format + (compression ? "-compression=" : "-color-mode=") +
-                   std::string(WordOfCode(compression ? CompressionValuesOf(format) : kColourModes, demand.code));
-        };
-        if (depths->empty()) return spell(demands.front()) + " does not go with " + spell(demands.back());
-        const int32_t* bpp = settings_.output.BppField(format);
-        if (!bpp || *bpp == 0) return {};
-        for (const DepthDemand& demand : demands) {
-            if (std::ranges::find(demand.depths, *bpp) != demand.depths.end()) continue;
-            std::vector<int> allowed = demand.depths;
-            std::ranges::sort(allowed);
-            std::string list;
-            for (const int depth : allowed) list += (list.empty() ? "" : " or ") + Number(depth);
-            return spell(demand) + " needs --" + format + "-bpp=" + list;
-        }
-        return {};
+    // Prints the refusal, if any, as the console's error line.
+    static bool Refused(const std::optional<Refusal>& refusal) {
+        return refusal && !Refuse("Error: " + ConsoleRefusalText(*refusal));
     }
 
     // Starting a worker sets `keepRunning` again; a stop that came before

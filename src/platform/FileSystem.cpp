@@ -83,4 +83,9 @@ std::string RealPath(const std::string& path) {
     return resolved ? std::string(resolved.get()) : std::string();
 }
 
+bool IsNonEmptyFile(const std::string& path) {
+    const PathStatus status = StatPath(path);
+    return status.kind == PathKind::File && status.size > 0;
+}
+
 }  // namespace tolvane

@@ -23,6 +23,8 @@ struct PathStatus {
 // Follows symbolic links: a link to a folder is a folder. Anything that is
 // neither a folder nor a regular file (a socket, a dangling link) is Missing.
 PathStatus StatPath(const std::string& path);
+// A regular file with at least one byte.
+bool IsNonEmptyFile(const std::string& path);
 
 // Opens a regular file for reading; -1 for anything else. The type is
 // checked on the opened descriptor, and the open itself cannot wait: a path

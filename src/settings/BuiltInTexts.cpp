@@ -71,6 +71,7 @@ constexpr TextPair kBuiltInTexts[] = {
     {"Invalid watermark font", "Unable to load selected font for a watermark: %s1%"},
     {"Empty watermark image", "Selected watermark image is invalid/empty!"},
     {"Invalid watermark image", "Unable to load selected file as a watermark image: %s1%"},
+    {"Invalid setting value", "The settings hold a value the conversion cannot use:\r\n%s1%\r\n\r\nPlease, correct it in the preferences and try again!"},
     {"Outputs refused", "Files not written because their output would replace an input not yet converted: %s1%"},
     {"Outputs replaced", "Outputs that replaced the output of an earlier file of this run: %s1%"},
     {"Files skipped", "Files skipped: %s1%"},

@@ -28,4 +28,13 @@ void SettingField::SetText(ConversionSettings& settings, std::string value) cons
     std::visit(Overload{[&value](std::string* f) { *f = std::move(value); }, [](auto*) {}}, In(settings));
 }
 
+double SettingField::NumberIn(const ConversionSettings& settings) const {
+    return std::visit(
+        [](const auto* pointer) -> double {
+            if constexpr (std::is_same_v<decltype(pointer), const std::string*>) return 0;
+            else return static_cast<double>(*pointer);
+        },
+        In(settings));
+}
+
 }  // namespace tolvane

@@ -33,6 +33,8 @@ public:
     FieldPointer In(ConversionSettings& settings) const { return at_(settings); }
     ConstFieldPointer In(const ConversionSettings& settings) const { return atConst_(settings); }
 
+    // The field's value as a number; 0 for a text field.
+    double NumberIn(const ConversionSettings& settings) const;
     // Stores a whole number in the field's width (a byte keeps the low 8 bits).
     void SetNumber(ConversionSettings& settings, int32_t value) const;
     // Fractions go only to fraction fields and texts only to text fields.

@@ -27,11 +27,6 @@ QString ProposedPath(AppContext& app) {
     return QString::fromStdString(FolderPart(app.job.file.inputPath) + kProposedName);
 }
 
-bool IsNonEmptyFile(const std::string& path) {
-    const PathStatus status = StatPath(path);
-    return status.kind == PathKind::File && status.size > 0;
-}
-
 void SetResultCount(AppContext& app, int32_t value) {
     std::lock_guard guard(app.progress.lock);
     app.progress.resultCount = value;

@@ -8,6 +8,7 @@
 
 #include "cli/CommandLineParser.h"
 #include "cli/OptionTable.h"
+#include "cli/RunCheck.h"
 
 using namespace tolvane;
 
@@ -214,6 +215,28 @@ TEST(OptionTable, EveryKeywordRoundTripsWordToCodeToWord) {
             }, stored);
             EXPECT_EQ(code, row.code);
             EXPECT_EQ(WordOfCode(option.words, code), row.word);
+        }
+    }
+}
+
+// The manual quotes each check's error line from the row; the console prints
+// the line of the refusal. They must be the same words.
+TEST(OptionTable, CheckedRowsQuoteTheLineTheirRefusalPrints) {
+    for (const OptionSpec& option : OptionTable()) {
+        switch (option.check) {
+        case ValueCheck::Bpp:
+        case ValueCheck::Range:
+        case ValueCheck::NotZero:
+            EXPECT_EQ(option.checkMessage, InvalidValueText(option.name)) << option.name;
+            break;
+        case ValueCheck::WatermarkFont:
+            EXPECT_EQ(option.checkMessage, ConsoleRefusalText({RefusalReason::WatermarkFont, ""})) << option.name;
+            break;
+        case ValueCheck::WatermarkImage:
+            EXPECT_EQ(option.checkMessage, ConsoleRefusalText({RefusalReason::WatermarkImage, ""})) << option.name;
+            break;
+        case ValueCheck::DepthDemands:
+        case ValueCheck::None: break;
         }
     }
 }

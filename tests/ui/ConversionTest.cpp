@@ -11,8 +11,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
+#include "cli/RunCheck.h"
 #include "ui/Conversion.h"
 #include "support/ImageFixtures.h"
 #include "ui/DesktopFixture.h"
@@ -121,6 +123,59 @@ TEST_F(ConversionTest, EveryRefusalShowsItsWarningAndStatus) {
         EXPECT_EQ(dialogs.messages[0].title, "Warning");
         EXPECT_EQ(dialogs.messages[0].text.toStdString(), c.text);
         EXPECT_EQ(window->statusText(), c.status);
+    }
+}
+
+// Settings a hand-edited config.ini can hold are refused by the desktop as
+// the console refuses them as options: the same check, the console's words
+// inside the desktop's message.
+TEST_F(ConversionTest, RefusesWhatTheConsoleRefuses) {
+    struct Case {
+        const char* format;
+        std::function<void(ConversionSettings&)> edit;
+        const char* consoleLine;
+    };
+    const Case cases[] = {
+        {"JPG", [](ConversionSettings& s) { s.output.jpgQuality = 0; }, "Invalid jpg-quality value"},
+        {"PNG", [](ConversionSettings& s) { s.output.pngBpp = 7; }, "Invalid png-bpp value"},
+        {"TIFF", [](ConversionSettings& s) { s.output.tiffCompression = 2; s.output.tiffBpp = 24; },
+         "--tiff-compression=CCITTFAX4 needs --tiff-bpp=1"},
+        {"PNG", [](ConversionSettings& s) { s.adjustment.doImageColorCorrection = 1; s.adjustment.imageBrightness = 101; },
+         "Invalid brightness value"},
+        {"PNG", [](ConversionSettings& s) { s.adjustment.doImageColorCorrection = 1; s.adjustment.imageGamma = 0; },
+         "Invalid gamma value"},
+    };
+    const std::string out = temp.str() + "out/";
+    std::filesystem::create_directories(out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.consoleLine);
+        window->NewProject();
+        app.settings.SetDefaults(DefaultsVariant::Desktop, 1280, 1024);
+        dialogs.messages.clear();
+        c.edit(app.settings);
+        window->OfferFile(MakePng("a.png"));
+        ChooseOutputFolder(*window, out);
+        window->formatBox()->setCurrentIndex(window->formatBox()->findText(c.format, Qt::MatchStartsWith));
+
+        std::optional<WatermarkResources> none;
+        const std::optional<Refusal> console = CheckSettingValues(app.settings, LowerAscii(c.format), none);
+        ASSERT_TRUE(console.has_value());
+        EXPECT_EQ(ConsoleRefusalText(*console), c.consoleLine);
+
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget()))
+                dialog->done(0);
+        });
+        rescue.start(2000);
+        StartConversion(*window);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text.toStdString(),
+                  std::string("The settings hold a value the conversion cannot use:\r\n") + c.consoleLine +
+                      "\r\n\r\nPlease, correct it in the preferences and try again!");
+        EXPECT_EQ(window->statusText(), "Conversion stopped");
+        EXPECT_TRUE(std::filesystem::is_empty(out));
     }
 }
 
