@@ -223,10 +223,12 @@ def main():
             print("| %s | %s | %d | %.1f | %.2f | %.1f | %.1f | %.0f | %d | %.2f |" % (
                 scenario, tool, len(files), megapixels, seconds, megapixels / seconds, len(files) / seconds, rss,
                 produced, size), flush=True)
-    print()
-    print("| scenario | tolvane-1 / bare-1 | tolvane-N / bare-N | tolvane-N / best parallel peer (MP/s) |")
-    print("|---|---|---|---|")
-    for scenario in (s for s in args.scenarios.split(",") if s not in ENCODERS):
+    converted = [s for s in args.scenarios.split(",") if s not in ENCODERS]
+    if converted:
+        print()
+        print("| scenario | tolvane-1 / bare-1 | tolvane-N / bare-N | tolvane-N / best parallel peer (MP/s) |")
+        print("|---|---|---|---|")
+    for scenario in converted:
         def rate(tool):
             return results.get((scenario, tool), (None,))[0]
         peers = [rate(t) for t in ("im-N", "gm-N", "vips-N", "vipsthumbnail") if rate(t)]

@@ -3,7 +3,6 @@
 // pixels exactly, lossy ones stay above a PSNR floor.
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <cmath>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "engine/TinyBitmaps.h"
 #include "engine/WebpWriter.h"
 #include "reliability/PngBytes.h"
+#include "support/ColourProfiles.h"
 #include "support/Magick.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
@@ -202,16 +202,6 @@ std::string WriteLossless(const std::string& extension, FIBITMAP* bitmap, const 
     return written ? ReadFile(path) : std::string();
 }
 
-std::string SrgbProfile() {
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 }  // namespace
 
 // The smallest picture, with and without alpha, and an opaque picture at an
@@ -241,7 +231,7 @@ TEST(EncoderRoundTrip, OnePixelAndOpaqueAlphaPictures) {
 // profile, which its decoder gives back unchanged.
 TEST(EncoderRoundTrip, MetadataItemsAreEmbedded) {
     SKIP_WITHOUT_DECODERS();
-    const EmbeddedItems items{SrgbProfile(), std::string("II*\0\x08\0\0\0\0\0\0\0\0\0", 14),
+    const EmbeddedItems items{WideGamutProfile(), std::string("II*\0\x08\0\0\0\0\0\0\0\0\0", 14),
                               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"></x:xmpmeta>"};
     const Bitmap picture = SmoothPicture(16, 8, 24);
     for (const char* extension : {"webp", "avif", "jxl"}) {

@@ -13,6 +13,7 @@
 
 #include "engine/TinyBitmaps.h"
 #include "reliability/PngBytes.h"
+#include "support/ColourProfiles.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
 
@@ -20,22 +21,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-// A wide-gamut RGB profile: the Adobe RGB (1998) primaries and curve.
-std::string WideGamutProfile() {
-    const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 563.0 / 256.0);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(curve);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
 
 std::string Deflate(const std::string& data) {
     std::string out(compressBound(static_cast<uLong>(data.size())), '\0');
@@ -193,6 +178,13 @@ TEST(MetadataEndToEnd, EachFormatKeepsTheItemsItCanHold) {
     const auto webpChunks = RiffChunks(ReadFile(Convert(png, "webp").path));
     EXPECT_EQ(webpChunks.at("EXIF"), exif);
     EXPECT_EQ(webpChunks.at("XMP "), kXmp);
+
+    // AVIF keeps each item as it is; JPEG XL codes the profile, keeps the rest.
+    const std::string avif = ReadFile(Convert(png, "avif").path);
+    for (const std::string& item : {profile, exif, kXmp}) EXPECT_NE(avif.find(item), std::string::npos);
+    const std::string jxl = ReadFile(Convert(png, "jxl").path);
+    EXPECT_NE(jxl.find("Exif" + std::string(4, '\0') + exif), std::string::npos);
+    EXPECT_NE(jxl.find("xml " + kXmp), std::string::npos);
 
     const std::string tiff = Convert(png, "tiff").path;
     EXPECT_EQ(Identify("%[tiff:copyright]", tiff), kCopyright);
