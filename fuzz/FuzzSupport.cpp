@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+#include "engine/InputLoader.h"
+
 namespace tolvane::fuzz {
 
 std::string Input::Text(size_t limit) {
@@ -69,6 +71,24 @@ std::string ScratchFolder::Listing() const {
     std::string listing;
     for (const auto& name : names) listing += name + "\n";
     return listing;
+}
+
+int FuzzInputPicture(PictureKind kind, const uint8_t* data, size_t size) {
+    PictureLimits limits = InputPictureLimits();
+    limits.maxPixels = kFuzzMaxPixels;
+    PictureFacts facts;
+    if (CheckPictureBytes(data, size, &facts, limits) != PictureVerdict::Accepted || facts.kind != kind) return 0;
+    std::vector<uint8_t> bytes(data, data + size);
+    ImageMetadata metadata;
+    std::string failure;
+    const Bitmap bitmap = DecodeCheckedPicture(bytes, limits, &metadata, &failure);
+    if (bitmap) {
+        // A turn may swap the sides; the budget holds either way.
+        FUZZ_CHECK(uint64_t{FreeImage_GetWidth(bitmap.get())} * FreeImage_GetHeight(bitmap.get()) <= limits.maxPixels);
+    } else {
+        FUZZ_CHECK(!failure.empty());
+    }
+    return 0;
 }
 
 }  // namespace tolvane::fuzz

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/PictureGuard.h"
+
 #ifdef TOLVANE_LIBFUZZER
 #define TOLVANE_FUZZ_ENTRY(function)                                            \
     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { \
@@ -41,6 +43,13 @@ int FuzzListFile(const uint8_t* data, size_t size);
 int FuzzFileSignature(const uint8_t* data, size_t size);
 int FuzzUpdateResponse(const uint8_t* data, size_t size);
 int FuzzTheme(const uint8_t* data, size_t size);
+int FuzzJpeg(const uint8_t* data, size_t size);
+int FuzzTiff(const uint8_t* data, size_t size);
+int FuzzWebp(const uint8_t* data, size_t size);
+int FuzzBmp(const uint8_t* data, size_t size);
+int FuzzGif(const uint8_t* data, size_t size);
+int FuzzAvif(const uint8_t* data, size_t size);
+int FuzzJxl(const uint8_t* data, size_t size);
 
 // Draws choices from the front of the fuzzer's bytes; what is left is the
 // payload. Running out of bytes gives zeros.
@@ -74,6 +83,12 @@ inline constexpr uint64_t kFuzzMaxPixels = uint64_t{1} << 18;
 // Sets the checksum of every whole chunk of PNG bytes right, so that mutated
 // bytes get past the decoder's checksum test. Other bytes are left alone.
 void FixPngChecksums(std::string& bytes);
+
+// Input bytes of one kind through the picture guard, with the small pixel
+// budget, and then its decoder; bytes of another kind are passed over, so
+// that each target stays on its own decoder. What decodes must have the size
+// the guard was told.
+int FuzzInputPicture(PictureKind kind, const uint8_t* data, size_t size);
 
 // A private folder for the files a target needs, removed with its contents.
 class ScratchFolder {

@@ -73,6 +73,10 @@ public:
         Progress(Message("General", "Preparing"));
         if (Refused(CheckTextLengths(settings_))) return kExitUsage;
         Debug("Input: " + run_.inputRoot);
+        if (!SelectInputFormats(settings_.input.formats)) {
+            Refuse("Error: Invalid input-formats value");
+            return kExitUsage;
+        }
         if (!TakeInput() || !TakeOutputFolder() || !TakeConversion()) return kExitUsage;
         if (!Account(InGroups(settings_.output), CheckAfter::Section)) return kExitUsage;
         if (!Account(InGroups(settings_.transform, settings_.adjustment), CheckAfter::Line)) return kExitUsage;

@@ -84,6 +84,7 @@ constexpr OptionSpec kOptions[] = {
     Whole("--RAW-HEIGHT", S(input, rawImageHeight)),
     Word("--RAW-TONE-MAPPING", S(input, rawToneMapping), kToneMappings),
     Word("--TIFF-FRAME-LOADING", S(input, tiffFrameLoading), kFrameSelections),
+    Text("--INPUT-FORMATS", S(input, formats)).Label("Input Formats"),
 
     // Output formats.
     Bpp("--BMP-BPP", S(output, bmpBpp), "bmp", "BMP BPP", "Invalid bmp-bpp value"),

@@ -1,6 +1,7 @@
 #include "engine/ImageMetadata.h"
 
 #include <cctype>
+#include <string_view>
 
 namespace tolvane {
 
@@ -10,7 +11,7 @@ constexpr uint16_t kOrientationTag = 0x0112;
 constexpr uint16_t kShortType = 3;
 
 struct TiffReader {
-    const std::string& bytes;
+    std::string_view bytes;
     bool bigEndian = false;
 
     bool Has(size_t offset, size_t count) const { return offset <= bytes.size() && count <= bytes.size() - offset; }
@@ -75,6 +76,22 @@ std::string TextOf(const ImageMetadata& metadata, const char* keyword) {
     for (const MetadataText& item : metadata.texts)
         if (item.keyword == keyword) return item.text;
     return {};
+}
+
+int ExifOrientation(std::string_view exif) {
+    if (exif.size() < 8 || (exif[0] != 'I' && exif[0] != 'M')) return 1;
+    const TiffReader tiff{exif, exif[0] == 'M'};
+    const size_t directory = tiff.Read32(4);
+    if (!tiff.Has(directory, 2)) return 1;
+    const unsigned entries = tiff.Read16(directory);
+    for (unsigned i = 0; i < entries; ++i) {
+        const size_t entry = directory + 2 + size_t{i} * 12;
+        if (!tiff.Has(entry, 12)) break;
+        if (tiff.Read16(entry) != kOrientationTag || tiff.Read16(entry + 2) != kShortType) continue;
+        const int value = tiff.Read16(entry + 8);
+        return value >= 1 && value <= 8 ? value : 1;
+    }
+    return 1;
 }
 
 std::string ExifForOutput(const ImageMetadata& metadata) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <FreeImage.h>
@@ -60,6 +61,10 @@ bool ProfileFits(const ImageMetadata& metadata, FIBITMAP* bitmap);
 
 // The text of a registered keyword; empty when the input gave none.
 std::string TextOf(const ImageMetadata& metadata, const char* keyword);
+
+// The orientation tag (1 to 8) of the first directory of TIFF-structured
+// bytes (an Exif block, or a whole TIFF file); 1 when absent or unreadable.
+int ExifOrientation(std::string_view exif);
 
 // The Exif block with its orientation tag set to 1 (top-left) when the picture
 // was turned or flipped; unchanged otherwise. A block whose first directory

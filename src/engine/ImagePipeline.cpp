@@ -12,7 +12,7 @@
 #include "engine/ImageWriters.h"
 #include "engine/LibraryMessages.h"
 #include "engine/OutputNaming.h"
-#include "engine/PngLoader.h"
+#include "engine/InputLoader.h"
 #include "engine/SrgbConversion.h"
 #include "engine/TrueColour.h"
 
@@ -34,7 +34,7 @@ Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job,
     const auto mode = static_cast<MetadataMode>(settings.output.metadata);
     const bool toSrgb = settings.output.convertToSrgb != 0;
     file.metadata = ImageMetadata{};
-    Bitmap bitmap = LoadCheckedPng(file.inputPath, mode != MetadataMode::None || toSrgb ? &file.metadata : nullptr,
+    Bitmap bitmap = LoadCheckedInput(file.inputPath, mode != MetadataMode::None || toSrgb ? &file.metadata : nullptr,
                                    &file.failure);
     if (!bitmap) return bitmap;
     int width = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/PictureHeaders.h"
 #include "engine/PngPrecheck.h"
 #include "platform/FileSystem.h"
 
@@ -21,6 +22,13 @@ PictureKind Sniff(const uint8_t* data, size_t size) {
     if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return PictureKind::Png;
     if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return PictureKind::Jpeg;
     if (size >= 2 && data[0] == 'B' && data[1] == 'M') return PictureKind::Bmp;
+    if (size >= 4 && (!std::memcmp(data, "II*\0", 4) || !std::memcmp(data, "MM\0*", 4))) return PictureKind::Tiff;
+    if (size >= 6 && (!std::memcmp(data, "GIF87a", 6) || !std::memcmp(data, "GIF89a", 6))) return PictureKind::Gif;
+    if (size >= 12 && !std::memcmp(data, "RIFF", 4) && !std::memcmp(data + 8, "WEBP", 4)) return PictureKind::Webp;
+    if (size >= 12 && !std::memcmp(data + 4, "ftypavif", 8)) return PictureKind::Avif;
+    static const uint8_t kJxlBox[12] = {0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    if ((size >= 2 && data[0] == 0xFF && data[1] == 0x0A) || (size >= 12 && !std::memcmp(data, kJxlBox, 12)))
+        return PictureKind::Jxl;
     return PictureKind::Unknown;
 }
 
@@ -116,6 +124,9 @@ PictureVerdict CheckPictureBytes(const uint8_t* data, size_t size, PictureFacts*
                                  const PictureLimits& limits) {
     PictureFacts facts;
     facts.kind = data ? Sniff(data, size) : PictureKind::Unknown;
+    const bool drawable =
+        facts.kind == PictureKind::Png || facts.kind == PictureKind::Jpeg || facts.kind == PictureKind::Bmp;
+    if (!limits.anyKind && !drawable) facts.kind = PictureKind::Unknown;
     PictureVerdict verdict = PictureVerdict::NotAPicture;
     if (size > limits.maxFileBytes) {
         verdict = PictureVerdict::FileTooLarge;
@@ -129,6 +140,11 @@ PictureVerdict CheckPictureBytes(const uint8_t* data, size_t size, PictureFacts*
                     verdict = PictureVerdict::Implausible;
                 break;
             case PictureKind::Bmp: verdict = CheckBmp(data, size, facts); break;
+            case PictureKind::Tiff: verdict = CheckTiffHeader(data, size, facts, limits); break;
+            case PictureKind::Gif: verdict = CheckGifHeader(data, size, facts); break;
+            case PictureKind::Webp: verdict = CheckWebpHeader(data, size, facts, limits); break;
+            case PictureKind::Avif: verdict = CheckAvifHeader(data, size, facts, limits); break;
+            case PictureKind::Jxl: verdict = CheckJxlHeader(data, size, facts, limits); break;
             case PictureKind::Unknown: break;
         }
     }
@@ -141,6 +157,14 @@ PictureVerdict CheckPictureBytes(const uint8_t* data, size_t size, PictureFacts*
         verdict = PictureVerdict::TooLarge;
     if (factsOut) *factsOut = facts;
     return verdict;
+}
+
+PictureLimits InputPictureLimits() {
+    PictureLimits limits;
+    limits.maxSide = UINT32_MAX;
+    limits.maxFileBytes = uint64_t{1} << 30;
+    limits.anyKind = true;
+    return limits;
 }
 
 PictureVerdict ReadCheckedPicture(const std::string& path, std::vector<uint8_t>& bytes, PictureFacts* facts,

@@ -14,12 +14,12 @@
 
 namespace tolvane {
 
-enum class PictureKind { Unknown, Png, Jpeg, Bmp };
+enum class PictureKind { Unknown, Png, Jpeg, Bmp, Tiff, Gif, Webp, Avif, Jxl };
 
 enum class PictureVerdict {
     Accepted,
     Unreadable,    // cannot be opened or read, or is not a regular file
-    NotAPicture,   // neither PNG, JPEG nor BMP
+    NotAPicture,   // not one of the kinds the limits allow
     Damaged,       // a header that cannot be read or holds impossible values
     TooLarge,      // declared size beyond the pixel budget
     Implausible,   // declares more pixels than its bytes can hold
@@ -32,7 +32,18 @@ struct PictureLimits {
     // The drawing layer's largest side.
     uint32_t maxSide = 32767;
     uint64_t maxFileBytes = uint64_t{256} << 20;
+    // Metadata the header holds (TIFF values outside the directory, WebP,
+    // AVIF metadata chunks) and the entries of a TIFF directory.
+    uint64_t maxMetadataBytes = uint64_t{16} << 20;
+    uint32_t maxDirectoryEntries = 1000;
+    // Pictures drawn by the program itself are PNG, JPEG or BMP; conversion
+    // inputs may be any kind.
+    bool anyKind = false;
 };
+
+// The limits for a conversion input: the same pixel budget, no side limit
+// beyond it, files up to 1 GiB.
+PictureLimits InputPictureLimits();
 
 // What the header declares; filled whenever the header could be read.
 struct PictureFacts {

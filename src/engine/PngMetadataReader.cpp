@@ -88,7 +88,13 @@ void AddProfile(ImageMetadata& metadata, std::string_view data) {
     std::string_view keyword, rest;
     if (!metadata.iccProfile.empty() || !SplitKeyword(data, keyword, rest) || rest.empty() || rest[0] != 0) return;
     std::string profile;
-    if (!Inflate(rest.substr(1), profile)) return;
+    if (Inflate(rest.substr(1), profile)) AddIccProfile(metadata, std::move(profile));
+}
+
+}  // namespace
+
+void AddIccProfile(ImageMetadata& metadata, std::string profile) {
+    if (!metadata.iccProfile.empty()) return;
     cmsHPROFILE handle = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
     if (!handle) return;
     const cmsColorSpaceSignature space = cmsGetColorSpace(handle);
@@ -97,6 +103,8 @@ void AddProfile(ImageMetadata& metadata, std::string_view data) {
     metadata.iccIsGrey = space == cmsSigGrayData;
     metadata.iccProfile = std::move(profile);
 }
+
+namespace {
 
 void AddInternationalText(ImageMetadata& metadata, std::string_view data) {
     std::string_view keyword, rest;
@@ -114,13 +122,13 @@ void AddInternationalText(ImageMetadata& metadata, std::string_view data) {
     if (Inflate(text, inflated)) AddText(metadata, keyword, std::move(inflated));
 }
 
+}  // namespace
+
 void AddExif(ImageMetadata& metadata, std::string_view data) {
     // Some writers keep the JPEG marker's "Exif\0\0" in front.
     if (data.substr(0, 6) == std::string_view("Exif\0\0", 6)) data.remove_prefix(6);
     if (metadata.exif.empty() && IsReadableExif(data)) metadata.exif = std::string(data);
 }
-
-}  // namespace
 
 bool IsReadableExif(std::string_view exif) {
     if (exif.size() < 8 || exif.size() > 0xFFFF'FFFFu) return false;

@@ -4,6 +4,8 @@
 #include <IL/il.h>
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 #include <charconv>
 
 namespace tolvane {
@@ -109,6 +111,9 @@ constexpr InputFormatInfo kInputs[] = {
     RAW("ari", "ARRI RAW Image"),
     RAW("r3d", "RED RAW Image"),
     RAW("rwl", "Leica Camera RAW Image"),
+    FAMILY("webp", "WebP File"),
+    FAMILY("avif", "AV1 Image File"),
+    FAMILY("jxl", "JPEG XL File"),
 };
 
 #undef FAMILY
@@ -116,6 +121,13 @@ constexpr InputFormatInfo kInputs[] = {
 #undef RAW
 
 constexpr std::string_view kInputFormats[] = {"png"};
+// Every family the program can read, in the order "all" lists them.
+constexpr std::string_view kReadableFormats[] = {"png", "jpg", "tiff", "webp", "bmp", "gif", "avif", "jxl"};
+
+// The accepted extensions of the run: set once the settings are known, read
+// by every gathering thread.
+std::shared_mutex selectionLock;
+std::vector<std::string> selectedExtensions = {"png"};
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -198,9 +210,55 @@ std::string InputDescription(std::string_view extension) {
 }
 
 bool IsAcceptedInputExtension(std::string_view extension) {
-    static const std::vector<std::string> accepted = BuildAcceptedInputExtensions();
-    std::string lower = Lower(extension);
-    return std::find(accepted.begin(), accepted.end(), lower) != accepted.end();
+    const std::string lower = Lower(extension);
+    std::shared_lock lock(selectionLock);
+    return std::find(selectedExtensions.begin(), selectedExtensions.end(), lower) != selectedExtensions.end();
+}
+
+std::span<const std::string_view> ReadableInputFormats() { return kReadableFormats; }
+
+bool ParseInputFormats(std::string_view text, std::vector<std::string>& families) {
+    families.clear();
+    const auto add = [&](std::string_view family) {
+        if (std::find(families.begin(), families.end(), family) == families.end()) families.emplace_back(family);
+    };
+    while (true) {
+        const size_t comma = text.find(',');
+        std::string_view item = text.substr(0, comma);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        if (!item.empty() && item.front() == '.') item.remove_prefix(1);
+        const std::string word = Lower(item);
+        if (word == "all") {
+            for (std::string_view family : kReadableFormats) add(family);
+        } else {
+            const InputFormatInfo* row = FindInputFormat(word);
+            if (!row || std::find(std::begin(kReadableFormats), std::end(kReadableFormats), row->family) ==
+                            std::end(kReadableFormats))
+                return false;
+            add(row->family);
+        }
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    return !families.empty();
+}
+
+bool SelectInputFormats(std::string_view text) {
+    std::vector<std::string> families;
+    if (!ParseInputFormats(text, families)) return false;
+    std::vector<std::string> extensions;
+    for (const std::string& family : families)
+        for (const InputFormatInfo& row : kInputs)
+            if (row.family == family) extensions.emplace_back(row.extension);
+    std::unique_lock lock(selectionLock);
+    selectedExtensions = std::move(extensions);
+    return true;
+}
+
+std::vector<std::string> SelectedInputExtensions() {
+    std::shared_lock lock(selectionLock);
+    return selectedExtensions;
 }
 
 }  // namespace tolvane

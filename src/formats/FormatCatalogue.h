@@ -52,7 +52,22 @@ std::vector<int> AllowedBpps(std::string_view extension);
 int32_t OutputFormatCode(std::string_view extension);
 std::string OutputDescription(std::string_view extension);
 std::string InputDescription(std::string_view extension);
-// Case-insensitive on the extension: "PNG" is accepted, "JPG" is not.
+// Whether a file of this extension is gathered as an input: one of the
+// selected input formats' extensions, case-insensitive. Until a selection is
+// made only "png" is.
 bool IsAcceptedInputExtension(std::string_view extension);
+
+// Every family the program can read: png, jpg, tiff, webp, bmp, gif, avif, jxl.
+std::span<const std::string_view> ReadableInputFormats();
+// Reads a comma-separated list of input extensions ("jpg,tif", ".PNG",
+// "all") into the readable families they belong to, each once. False for an
+// empty list or an extension the program cannot read.
+bool ParseInputFormats(std::string_view text, std::vector<std::string>& families);
+// Makes the families of the list the accepted inputs: every extension of
+// their rows (jpg brings jpeg, jpe and jif). False, and the selection left as
+// it was, for a list ParseInputFormats refuses.
+bool SelectInputFormats(std::string_view text);
+// The accepted input extensions, lower case.
+std::vector<std::string> SelectedInputExtensions();
 
 }  // namespace tolvane

@@ -47,6 +47,9 @@ struct InputSettings {
     int32_t rawImageWidth = 0;
     int32_t rawImageHeight = 0;
     int32_t rawToneMapping = 2;
+    // The input extensions gathered, comma-separated, or "all"; see
+    // ParseInputFormats. Other kinds are left out of folders and lists.
+    std::string formats = "png";
 };
 
 struct OutputSettings {

@@ -67,6 +67,7 @@ constexpr SettingsKey kKeys[] = {
     {"Input", "RAW Image Height", S(input, rawImageHeight), kReadOnly},
     {"Input", "RAW Tone Mapping", S(input, rawToneMapping), kReadOnly},
     {"Input", "TIFF Frame Loading", S(input, tiffFrameLoading), kReadOnly},
+    {"Input", "Input Formats", S(input, formats)},
 
     {"Output", "Format", S(output, format)},
     {"Output", "BMP BPP", S(output, bmpBpp)},

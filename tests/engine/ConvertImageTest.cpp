@@ -263,7 +263,11 @@ TEST(ConvertImage, AFailedWriteInPlaceKeepsTheInputAndLeavesNoTemporaryFile) {
         // The input is written under the output's name, so the output would
         // replace it.
         const std::string input = (dir / (std::string("photo.") + extension)).string();
-        ASSERT_TRUE(SavePng(MakeFixture(Fixture::Rgb24, 200, 150), input));
+        // An input named .bmp must hold a BMP; the other names are no input kind of their own.
+        if (std::string(extension) == "bmp")
+            ASSERT_TRUE(FreeImage_Save(FIF_BMP, MakeFixture(Fixture::Rgb24, 200, 150).get(), input.c_str(), 0));
+        else
+            ASSERT_TRUE(SavePng(MakeFixture(Fixture::Rgb24, 200, 150), input));
         const std::string before = ReadFile(input);
         Conversion conversion(input, dir.str(), extension);
         conversion.settings.output.bmpColorTable = 1;

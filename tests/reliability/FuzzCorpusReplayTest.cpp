@@ -25,6 +25,13 @@ const Target kTargets[] = {
     {"file_signature", fuzz::FuzzFileSignature},
     {"update_response", fuzz::FuzzUpdateResponse},
     {"theme", fuzz::FuzzTheme},
+    {"jpeg", fuzz::FuzzJpeg},
+    {"tiff", fuzz::FuzzTiff},
+    {"webp", fuzz::FuzzWebp},
+    {"bmp", fuzz::FuzzBmp},
+    {"gif", fuzz::FuzzGif},
+    {"avif", fuzz::FuzzAvif},
+    {"jxl", fuzz::FuzzJxl},
 };
 
 void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }

@@ -34,7 +34,7 @@ const std::string kGolden = "\xEF\xBB\xBF" + CrLfLines({
     "Save Window Position = 1", "; ",
     "[Window]", "IsMaximized = 0", "Width = 510", "Height = 330", "X = 257", "Y = 219", "; ",
     "[Interface]", "UI Theme = handdrawn", "UI Size = 2", "; ",
-    "[Input]", "Format = png", "; ",
+    "[Input]", "Format = png", "Input Formats = png", "; ",
     "[Output]", "Format = bmp", "BMP BPP = 0", "BMP Compression = 0", "BMP Color Table = 0", "DDS BPP = 0",
     "EXR BPP = 0", "EXR Compression = 0", "GIF BPP = 0", "HDR BPP = 0", "ICO BPP = 0", "J2K BPP = 0",
     "JNG BPP = 0", "JP2 BPP = 0", "JPG BPP = 0", "JPG Quality = 95", "JPG Chroma = 0", "JPG Save As = 0",
@@ -94,14 +94,14 @@ TEST(SettingsFile, DefaultsWriteTheGoldenFileAndReadBackUnchanged) {
     EXPECT_EQ(ReadFile(path), kGolden);
 }
 
-TEST(SettingsFile, WindowGroupIsEmptyWithoutSavedPositionAndInputHoldsOnlyFormat) {
+TEST(SettingsFile, WindowGroupIsEmptyWithoutSavedPositionAndInputHoldsItsFormats) {
     ConversionSettings settings = FixedDefaults();
     settings.general.saveWindowPosition = 0;
     settings.input.rawLoadAs = 4;
     settings.input.gifFrameLoading = 2;
     const std::string text = SettingsFileText(settings);
     EXPECT_NE(text.find("\r\n[Window]\r\n; \r\n[Interface]\r\n"), std::string::npos);
-    EXPECT_NE(text.find("\r\n[Input]\r\nFormat = png\r\n; \r\n[Output]\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n[Input]\r\nFormat = png\r\nInput Formats = png\r\n; \r\n[Output]\r\n"), std::string::npos);
 
     // The next run starts from the reader's window defaults.
     const ConversionSettings loaded = LoadText(text);

@@ -74,6 +74,11 @@ constexpr OptionNote kNotes[] = {
     {"--RAW-HEIGHT", "", "Height of a headerless raw input, in pixels.", "", ""},
     {"--RAW-TONE-MAPPING", "", "Tone mapping applied to high dynamic range raw input.", "", ""},
     {"--TIFF-FRAME-LOADING", "", "Which page of a multi-page TIFF input is loaded.", "", ""},
+    {"--INPUT-FORMATS", "LIST",
+     "Input extensions gathered from folders and lists, comma-separated: png, jpg, jpeg, tif, tiff, webp, bmp, "
+     "gif, avif, jxl, or all. Each file's first bytes decide its real format; a file whose content does not "
+     "match its extension fails. Every format is checked before it is decoded.",
+     "an extension that cannot be read gives an error and status 2", ""},
 
     // Output formats.
     {"--BMP-COMPRESSION", "", "Compression of bmp output.", "", ""},

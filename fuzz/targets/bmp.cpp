@@ -1,0 +1,11 @@
+// BMP input bytes through the picture guard and the decoder.
+#include "FuzzSupport.h"
+#include "engine/PictureGuard.h"
+
+namespace tolvane::fuzz {
+
+int FuzzBmp(const uint8_t* data, size_t size) { return FuzzInputPicture(PictureKind::Bmp, data, size); }
+
+}  // namespace tolvane::fuzz
+
+TOLVANE_FUZZ_ENTRY(tolvane::fuzz::FuzzBmp)

@@ -1,0 +1,11 @@
+// TIFF input bytes through the picture guard and the decoder.
+#include "FuzzSupport.h"
+#include "engine/PictureGuard.h"
+
+namespace tolvane::fuzz {
+
+int FuzzTiff(const uint8_t* data, size_t size) { return FuzzInputPicture(PictureKind::Tiff, data, size); }
+
+}  // namespace tolvane::fuzz
+
+TOLVANE_FUZZ_ENTRY(tolvane::fuzz::FuzzTiff)

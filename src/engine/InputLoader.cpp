@@ -1,0 +1,198 @@
+#include "engine/InputLoader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "engine/LibraryReaders.h"
+#include "engine/PngLoader.h"
+#include "engine/PngMetadataReader.h"
+#include "formats/FormatCatalogue.h"
+#include "platform/FileSystem.h"
+
+namespace tolvane {
+
+namespace {
+
+bool StartsAsPng(const std::string& path) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t head[8] = {};
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) return false;
+    const bool png = ReadFully(fd, head, sizeof head) == sizeof head && std::memcmp(head, kPng, 8) == 0;
+    close(fd);
+    return png;
+}
+
+std::string RefusalReason(PictureVerdict verdict) {
+    switch (verdict) {
+        case PictureVerdict::Accepted: return {};
+        case PictureVerdict::Unreadable: return "the file cannot be read";
+        case PictureVerdict::NotAPicture: return "not a picture of a kind that can be read";
+        case PictureVerdict::Damaged: return "damaged file: the image header is invalid";
+        case PictureVerdict::TooLarge: return "refused as too large: more pixels than the limit";
+        case PictureVerdict::Implausible: return "damaged file: the data is too short for the declared size";
+        case PictureVerdict::FileTooLarge: return "refused as too large: the file is beyond the size limit";
+    }
+    return "damaged file";
+}
+
+// The kind a file's extension promises; Unknown for one no input format has.
+PictureKind KindOfName(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return PictureKind::Unknown;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const InputFormatInfo* row = FindInputFormat(extension);
+    if (!row) return PictureKind::Unknown;
+    static const std::pair<std::string_view, PictureKind> kFamilies[] = {
+        {"png", PictureKind::Png},   {"jpg", PictureKind::Jpeg}, {"tiff", PictureKind::Tiff},
+        {"webp", PictureKind::Webp}, {"bmp", PictureKind::Bmp},  {"gif", PictureKind::Gif},
+        {"avif", PictureKind::Avif}, {"jxl", PictureKind::Jxl}};
+    for (const auto& [family, kind] : kFamilies)
+        if (row->family == family) return kind;
+    return PictureKind::Unknown;
+}
+
+constexpr const char* kMismatch = "damaged file: the content is not of the kind its extension says";
+
+FREE_IMAGE_FORMAT LibraryFormat(PictureKind kind) {
+    switch (kind) {
+        case PictureKind::Jpeg: return FIF_JPEG;
+        case PictureKind::Bmp: return FIF_BMP;
+        case PictureKind::Tiff: return FIF_TIFF;
+        case PictureKind::Gif: return FIF_GIF;
+        case PictureKind::Webp: return FIF_WEBP;
+        default: return FIF_UNKNOWN;
+    }
+}
+
+std::string_view MetadataValue(FIBITMAP* bitmap, FREE_IMAGE_MDMODEL model, const char* key) {
+    FITAG* tag = nullptr;
+    if (!FreeImage_GetMetadata(model, bitmap, key, &tag) || !tag) return {};
+    return {static_cast<const char*>(FreeImage_GetTagValue(tag)), FreeImage_GetTagLength(tag)};
+}
+
+// What the decoder kept besides the pixels, taken into the record; then the
+// decoder's copies go, as the record is the one source for the writers.
+void TakeDecoderMetadata(FIBITMAP* bitmap, ImageMetadata* metadata) {
+    if (metadata) {
+        if (FIICCPROFILE* icc = FreeImage_GetICCProfile(bitmap); icc && icc->data && icc->size)
+            AddIccProfile(*metadata, std::string(static_cast<const char*>(icc->data), icc->size));
+        AddExif(*metadata, MetadataValue(bitmap, FIMD_EXIF_RAW, "ExifRaw"));
+        std::string_view xmp = MetadataValue(bitmap, FIMD_XMP, "XMLPacket");
+        while (!xmp.empty() && xmp.back() == '\0') xmp.remove_suffix(1);
+        metadata->xmp = std::string(xmp);
+    }
+    for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model)
+        FreeImage_SetMetadata(static_cast<FREE_IMAGE_MDMODEL>(model), bitmap, nullptr, nullptr);
+    FreeImage_DestroyICCProfile(bitmap);
+}
+
+// The orientation the file asks for: a TIFF file's own first directory, the
+// Exif block of the others.
+int OrientationOf(PictureKind kind, const std::vector<uint8_t>& bytes, FIBITMAP* bitmap) {
+    if (kind == PictureKind::Tiff)
+        return ExifOrientation({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    std::string_view exif = MetadataValue(bitmap, FIMD_EXIF_RAW, "ExifRaw");
+    if (exif.substr(0, 6) == std::string_view("Exif\0\0", 6)) exif.remove_prefix(6);
+    return ExifOrientation(exif);
+}
+
+Bitmap DecodeWithLibrary(PictureKind kind, std::vector<uint8_t>& bytes, ImageMetadata* metadata) {
+    MemoryStream memory(FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size())));
+    if (!memory) return Bitmap();
+    Bitmap bitmap(FreeImage_LoadFromMemory(LibraryFormat(kind), memory.get(), 0));
+    if (!bitmap) return bitmap;
+    const int orientation = OrientationOf(kind, bytes, bitmap.get());
+    TakeDecoderMetadata(bitmap.get(), metadata);
+    if (orientation != 1) {
+        bitmap = ApplyOrientation(std::move(bitmap), orientation);
+        if (metadata) metadata->orientationReset = true;
+    }
+    return bitmap;
+}
+
+}  // namespace
+
+Bitmap ApplyOrientation(Bitmap bitmap, int orientation) {
+    // The library turns counter-clockwise for a positive angle.
+    const auto turn = [](Bitmap in, double angle) {
+        return Replace(std::move(in), [angle](FIBITMAP* b) { return FreeImage_Rotate(b, angle); });
+    };
+    const auto flip = [](Bitmap in, bool horizontal) {
+        if (in && !(horizontal ? FreeImage_FlipHorizontal(in.get()) : FreeImage_FlipVertical(in.get())))
+            return Bitmap();
+        return in;
+    };
+    switch (orientation) {
+        case 2: return flip(std::move(bitmap), true);
+        case 3: return turn(std::move(bitmap), 180);
+        case 4: return flip(std::move(bitmap), false);
+        case 5: return flip(turn(std::move(bitmap), -90), true);
+        case 6: return turn(std::move(bitmap), -90);
+        case 7: return flip(turn(std::move(bitmap), -90), false);
+        case 8: return turn(std::move(bitmap), 90);
+        default: return bitmap;
+    }
+}
+
+Bitmap DecodeCheckedPicture(std::vector<uint8_t>& bytes, const PictureLimits& limits, ImageMetadata* metadata,
+                            std::string* failure, const std::string& path) {
+    PictureFacts facts;
+    const PictureVerdict verdict = CheckPictureBytes(bytes.data(), bytes.size(), &facts, limits);
+    if (verdict != PictureVerdict::Accepted) {
+        if (failure) *failure = RefusalReason(verdict);
+        return Bitmap();
+    }
+    if (const PictureKind named = KindOfName(path); named != PictureKind::Unknown && named != facts.kind) {
+        if (failure) *failure = kMismatch;
+        return Bitmap();
+    }
+    Bitmap bitmap;
+    switch (facts.kind) {
+        case PictureKind::Avif: bitmap = DecodeAvif(bytes, metadata); break;
+        case PictureKind::Jxl: bitmap = DecodeJxl(bytes, metadata); break;
+        default: bitmap = DecodeWithLibrary(facts.kind, bytes, metadata); break;
+    }
+    if (!bitmap && failure) *failure = "damaged file: the picture cannot be decoded";
+    return bitmap;
+}
+
+Bitmap LoadCheckedInput(const std::string& path, ImageMetadata* metadata, std::string* failure) {
+    const PictureKind named = KindOfName(path);
+    if (StartsAsPng(path)) {
+        if (named != PictureKind::Png && named != PictureKind::Unknown) {
+            if (failure) *failure = kMismatch;
+            return Bitmap();
+        }
+        return LoadCheckedPng(path, metadata, failure);
+    }
+    if (named == PictureKind::Png) return LoadCheckedPng(path, metadata, failure);
+    const PictureLimits limits = InputPictureLimits();
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, &size);
+    if (fd < 0) {
+        if (failure) *failure = "cannot open the file: " + std::string(std::strerror(errno));
+        return Bitmap();
+    }
+    std::vector<uint8_t> bytes;
+    bool read = false;
+    if (size <= limits.maxFileBytes) {
+        bytes.resize(static_cast<size_t>(size));
+        // A file that shrank while it was read is checked as it is now.
+        bytes.resize(ReadFully(fd, bytes.data(), bytes.size()));
+        read = true;
+    }
+    close(fd);
+    if (!read) {
+        if (failure) *failure = RefusalReason(PictureVerdict::FileTooLarge);
+        return Bitmap();
+    }
+    return DecodeCheckedPicture(bytes, limits, metadata, failure, path);
+}
+
+}  // namespace tolvane

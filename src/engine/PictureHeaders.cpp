@@ -1,0 +1,209 @@
+#include "engine/PictureHeaders.h"
+
+#include <avif/avif.h>
+#include <jxl/decode.h>
+#include <webp/decode.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace tolvane {
+
+namespace {
+
+uint32_t Little16(const uint8_t* p) { return p[0] | p[1] << 8; }
+uint32_t Little32(const uint8_t* p) { return Little16(p) | Little16(p + 2) << 16; }
+
+uint64_t Ceil(uint64_t value, uint64_t step) { return (value + step - 1) / step; }
+
+// Formats whose coding has no floor on bits per pixel (a flat picture may
+// take a few bytes whatever its size) are held to this much: the free part
+// keeps honest plain pictures, the ratio keeps a file of a few hundred bytes
+// from asking for gigabytes.
+constexpr uint64_t kFreePixels = uint64_t{1} << 22;
+constexpr uint64_t kPixelsPerByte = 16384;
+
+bool Plausible(uint64_t pixels, uint64_t size) { return pixels <= kFreePixels + size * kPixelsPerByte; }
+
+struct TiffBytes {
+    const uint8_t* data;
+    size_t size;
+    bool big;
+    uint32_t U16(size_t at) const { return big ? (data[at] << 8 | data[at + 1]) : Little16(data + at); }
+    uint32_t U32(size_t at) const { return big ? (U16(at) << 16 | U16(at + 2)) : Little32(data + at); }
+};
+
+uint64_t TiffTypeSize(uint32_t type) {
+    switch (type) {
+        case 1: case 2: case 6: case 7: return 1;
+        case 3: case 8: return 2;
+        case 4: case 9: case 11: case 13: return 4;
+        case 5: case 10: case 12: case 16: case 17: case 18: return 8;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+PictureVerdict CheckTiffHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits& limits) {
+    if (size < 8) return PictureVerdict::Damaged;
+    const TiffBytes tiff{data, size, data[0] == 'M'};
+    if (tiff.U16(2) != 42) return PictureVerdict::Damaged;  // a large-file TIFF is not read
+    const uint64_t directory = tiff.U32(4);
+    if (directory < 8 || directory + 2 > size) return PictureVerdict::Damaged;
+    const uint32_t entries = tiff.U16(directory);
+    if (entries == 0 || entries > limits.maxDirectoryEntries || directory + 2 + uint64_t{entries} * 12 > size)
+        return PictureVerdict::Damaged;
+
+    uint64_t width = 0, height = 0, rowsPerStrip = 0, tileWidth = 0, tileHeight = 0;
+    uint64_t bits = 1, samples = 1, planar = 1, compression = 1;
+    uint64_t strips = 0, tiles = 0, stripBytes = 0, tileBytes = 0;
+    uint64_t outside = 0;  // bytes of values held outside the directory
+    for (uint32_t i = 0; i < entries; ++i) {
+        const size_t entry = directory + 2 + size_t{i} * 12;
+        const uint32_t tag = tiff.U16(entry);
+        const uint32_t type = tiff.U16(entry + 2);
+        const uint64_t count = tiff.U32(entry + 4);
+        const uint64_t bytes = count * TiffTypeSize(type);
+        if (bytes > 4) {
+            const uint64_t offset = tiff.U32(entry + 8);
+            if (offset > size || bytes > size - offset) return PictureVerdict::Damaged;
+            outside += bytes;
+        }
+        // The first SHORT or LONG value, in the entry when it fits there.
+        const size_t at = bytes > 4 ? tiff.U32(entry + 8) : entry + 8;
+        uint64_t value = 0;
+        if (count >= 1 && type == 3) value = tiff.U16(at);
+        else if (count >= 1 && type == 4) value = tiff.U32(at);
+        switch (tag) {
+            case 256: width = value; break;
+            case 257: height = value; break;
+            case 258: bits = value; break;
+            case 259: compression = value; break;
+            case 273: strips = count; break;
+            case 277: samples = value; break;
+            case 278: rowsPerStrip = value; break;
+            case 279: stripBytes = count; break;
+            case 284: planar = value; break;
+            case 322: tileWidth = value; break;
+            case 323: tileHeight = value; break;
+            case 324: tiles = count; break;
+            case 325: tileBytes = count; break;
+            default: break;
+        }
+    }
+    if (outside > limits.maxMetadataBytes) return PictureVerdict::Damaged;
+    if (width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX) return PictureVerdict::Damaged;
+    facts.width = static_cast<uint32_t>(width);
+    facts.height = static_cast<uint32_t>(height);
+    if (samples == 0 || samples > 16 || bits == 0 || bits > 64) return PictureVerdict::Damaged;
+    const uint64_t planes = planar == 2 ? samples : 1;
+    // Each strip or tile has one offset and one byte count, no more than the
+    // picture needs: the decoder allocates its arrays from these counts.
+    if (tiles || tileWidth || tileHeight) {
+        if (!tileWidth || !tileHeight || tileWidth > width * 2 + 16 || tileHeight > height * 2 + 16)
+            return PictureVerdict::Damaged;
+        const uint64_t expected = Ceil(width, tileWidth) * Ceil(height, tileHeight) * planes;
+        if (tiles == 0 || tiles > expected || tileBytes != tiles) return PictureVerdict::Damaged;
+    } else {
+        if (rowsPerStrip == 0 || rowsPerStrip > height) rowsPerStrip = height;
+        const uint64_t expected = Ceil(height, rowsPerStrip) * planes;
+        if (strips == 0 || strips > expected || stripBytes != strips) return PictureVerdict::Damaged;
+    }
+    const uint64_t pixels = width * height;
+    if (compression == 1) {
+        if (Ceil(width * samples * bits, 8) * height > size) return PictureVerdict::Implausible;
+    } else if (!Plausible(pixels, size)) {
+        return PictureVerdict::Implausible;
+    }
+    return PictureVerdict::Accepted;
+}
+
+PictureVerdict CheckGifHeader(const uint8_t* data, size_t size, PictureFacts& facts) {
+    if (size < 13) return PictureVerdict::Damaged;
+    const uint32_t screenWidth = Little16(data + 6);
+    const uint32_t screenHeight = Little16(data + 8);
+    size_t pos = 13;
+    if (data[10] & 0x80) pos += 3 * (size_t{2} << (data[10] & 7));
+    while (pos < size) {
+        if (data[pos] == 0x21) {  // an extension: label, then blocks up to an empty one
+            pos += 2;
+            while (pos < size && data[pos] != 0) pos += 1 + size_t{data[pos]};
+            ++pos;
+            continue;
+        }
+        if (data[pos] != 0x2C || pos + 10 > size) return PictureVerdict::Damaged;
+        facts.width = Little16(data + pos + 5);
+        facts.height = Little16(data + pos + 7);
+        if (facts.width == 0 || facts.height == 0) return PictureVerdict::Damaged;
+        // Decoders that compose frames allocate the whole screen: it is held
+        // to the budget through the larger of the two.
+        facts.width = std::max(facts.width, screenWidth);
+        facts.height = std::max(facts.height, screenHeight);
+        // Each code of at least 3 bits gives at most 4096 pixels.
+        const uint64_t codes = (size - pos) * 8 / 3 + 1;
+        const uint64_t framePixels = uint64_t{Little16(data + pos + 5)} * Little16(data + pos + 7);
+        return framePixels <= codes * 4096 ? PictureVerdict::Accepted : PictureVerdict::Implausible;
+    }
+    return PictureVerdict::Damaged;  // no image before the end
+}
+
+PictureVerdict CheckWebpHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits& limits) {
+    if (size < 20 || std::memcmp(data + 8, "WEBP", 4) != 0) return PictureVerdict::Damaged;
+    const uint64_t riff = Little32(data + 4);
+    if (riff + 8 > size || riff < 12) return PictureVerdict::Damaged;
+    uint64_t metadata = 0;
+    for (uint64_t pos = 12; pos + 8 <= riff + 8;) {
+        const uint64_t length = Little32(data + pos + 4);
+        if (length > riff + 8 - pos - 8) return PictureVerdict::Damaged;
+        if (!std::memcmp(data + pos, "ICCP", 4) || !std::memcmp(data + pos, "EXIF", 4) ||
+            !std::memcmp(data + pos, "XMP ", 4))
+            metadata += length;
+        pos += 8 + length + (length & 1);
+    }
+    if (metadata > limits.maxMetadataBytes) return PictureVerdict::Damaged;
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK || features.width <= 0 || features.height <= 0)
+        return PictureVerdict::Damaged;
+    facts.width = static_cast<uint32_t>(features.width);
+    facts.height = static_cast<uint32_t>(features.height);
+    return Plausible(uint64_t{facts.width} * facts.height, size) ? PictureVerdict::Accepted
+                                                                 : PictureVerdict::Implausible;
+}
+
+PictureVerdict CheckAvifHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits& limits) {
+    std::unique_ptr<avifDecoder, decltype(&avifDecoderDestroy)> decoder(avifDecoderCreate(), avifDecoderDestroy);
+    if (!decoder) return PictureVerdict::Unreadable;
+    decoder->imageSizeLimit = static_cast<uint32_t>(std::min<uint64_t>(limits.maxPixels, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
+    decoder->imageCountLimit = 1024;
+    if (avifDecoderSetIOMemory(decoder.get(), data, size) != AVIF_RESULT_OK) return PictureVerdict::Damaged;
+    const avifResult result = avifDecoderParse(decoder.get());
+    if (result != AVIF_RESULT_OK) return PictureVerdict::Damaged;
+    facts.width = decoder->image->width;
+    facts.height = decoder->image->height;
+    if (!facts.width || !facts.height) return PictureVerdict::Damaged;
+    if (decoder->image->exif.size + decoder->image->xmp.size + decoder->image->icc.size > limits.maxMetadataBytes)
+        return PictureVerdict::Damaged;
+    return Plausible(uint64_t{facts.width} * facts.height, size) ? PictureVerdict::Accepted
+                                                                 : PictureVerdict::Implausible;
+}
+
+PictureVerdict CheckJxlHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits&) {
+    std::unique_ptr<JxlDecoder, decltype(&JxlDecoderDestroy)> decoder(JxlDecoderCreate(nullptr), JxlDecoderDestroy);
+    if (!decoder) return PictureVerdict::Unreadable;
+    if (JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetInput(decoder.get(), data, size) != JXL_DEC_SUCCESS)
+        return PictureVerdict::Damaged;
+    JxlDecoderCloseInput(decoder.get());
+    if (JxlDecoderProcessInput(decoder.get()) != JXL_DEC_BASIC_INFO) return PictureVerdict::Damaged;
+    JxlBasicInfo info;
+    if (JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS || !info.xsize || !info.ysize)
+        return PictureVerdict::Damaged;
+    facts.width = info.xsize;
+    facts.height = info.ysize;
+    return Plausible(uint64_t{facts.width} * facts.height, size) ? PictureVerdict::Accepted
+                                                                 : PictureVerdict::Implausible;
+}
+
+}  // namespace tolvane
