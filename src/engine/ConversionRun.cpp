@@ -72,7 +72,7 @@ bool IsFileIn(const OpenedFolder& folder, const std::string& path) {
     return ::fstatat(folder.fd, folder.Below(path).c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
-constexpr size_t kMinCommitWindow = 64;
+constexpr size_t kMinCommitWindow = 1024;
 
 // One file from the moment a worker takes it until it is committed.
 struct FileSlot {
@@ -92,9 +92,10 @@ public:
           workers_(workers),
           // One at a time means the next file starts only after the last one
           // was committed. Otherwise finished files may wait for a slower one
-          // ahead of them. They wait as temporary files, not in memory, so the
-          // window can be wide: a narrow one idles every worker behind one
-          // large picture.
+          // ahead of them. They wait as temporary files (or already in
+          // place), a few hundred bytes of memory each, so the window can be
+          // wide: one of 64 still idled every worker behind the first large
+          // photos of a corpus sorted large first.
           window_(workers == 1 ? 1 : std::max<size_t>(kMinCommitWindow, 8 * static_cast<size_t>(workers))),
           debug_(work.run.consoleMode && work.run.runMode == "DEBUG"),
           namedEarly_(!ReadsCounters(work, work.settings.advanced.filenameMask)),
