@@ -85,9 +85,9 @@ struct FileSlot {
     std::vector<std::string> lines;
 };
 
-class Run {
+class ParallelRun {
 public:
-    Run(const ConversionWork& work, int workers)
+    ParallelRun(const ConversionWork& work, int workers)
         : work_(work),
           workers_(workers),
           // One at a time means the next file starts only after the last one
@@ -97,7 +97,7 @@ public:
           // wide: one of 64 still idled every worker behind the first large
           // photos of a corpus sorted large first.
           window_(workers == 1 ? 1 : std::max<size_t>(kMinCommitWindow, 8 * static_cast<size_t>(workers))),
-          debug_(work.run.consoleMode && work.run.runMode == "DEBUG"),
+          debug_(work.run.consoleMode && work.run.runMode == RunMode::Debug),
           namedEarly_(!ReadsCounters(work, work.settings.advanced.filenameMask)),
           skipMode_(SkipModeOf(work.settings.advanced.skipExisting)),
           // Otherwise the skip is decided when the file is named, after it
@@ -410,7 +410,7 @@ void RunConversion(const ConversionWork& given) {
     choices.outputFolderFd = folder >= 0 ? folder : AT_FDCWD;
     const int workers = ConversionWorkers(work);
     choices.encoderThreads = workers > 1 ? 1 : 0;
-    const ConversionTally tally = Run(work, workers).Execute();
+    const ConversionTally tally = ParallelRun(work, workers).Execute();
     choices.outputFolderFd = AT_FDCWD;
     if (folder >= 0) ::close(folder);
     std::lock_guard guard(work.progress.lock);
