@@ -56,7 +56,7 @@ std::string ApplyParameter(const OptionSpec& option, const std::string& name, co
         return {};
     }
     case OptionKind::RunSwitch:
-        if (option.run == RunTarget::Debug) run.runMode = "DEBUG";
+        if (option.run == RunTarget::Debug) run.runMode = RunMode::Debug;
         if (option.run == RunTarget::Quiet) result.quiet = true;
         if (option.run == RunTarget::Pause) result.pause = true;
         if (option.run == RunTarget::DryRun) run.dryRun = true;

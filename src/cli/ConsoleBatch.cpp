@@ -64,7 +64,7 @@ class ConsoleBatch {
 public:
     ConsoleBatch(const ConsoleBatchContext& context, bool quiet)
         : c_(context), settings_(context.settings), run_(context.run), quiet_(quiet),
-          debug_(context.run.runMode == "DEBUG") {}
+          debug_(context.run.runMode == RunMode::Debug) {}
 
     int Run() {
         // Before anything can start a thread.

@@ -8,7 +8,7 @@ void ResetProject(AppContext& context) {
     RunState& run = context.run;
     run.programFolder = ProgramFolder();
     run.consoleMode = false;
-    run.interfaceChanged = 0;
+    run.interfaceChanged = InterfaceChange::None;
     ResetJob(context.job);
     run.inputRoot.clear();
     run.outputFolder.clear();

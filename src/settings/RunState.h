@@ -25,6 +25,20 @@ struct ShardChoice {
     bool Takes(size_t position) const { return !On() || position % static_cast<size_t>(count) == static_cast<size_t>(index); }
 };
 
+// How the program was started, besides console or desktop.
+enum class RunMode : uint8_t {
+    Normal,
+    Debug,        // the console prints its debug lines
+    Screenshots,  // the desktop takes the documentation's screenshots: no update check
+};
+
+// What the preferences changed that the main window must rebuild.
+enum class InterfaceChange : uint8_t {
+    None,
+    Theme,     // pictures, menus and toolbars
+    IconSize,  // the toolbar's pictures
+};
+
 // The run's working record besides the settings: what is converted, from
 // where, to where, and a few interface flags.
 struct RunState {
@@ -34,10 +48,10 @@ struct RunState {
     std::string conversion;     // output extension of the run
     bool consoleMode = false;
     bool dryRun = false;        // list what would be written, write nothing
-    std::string runMode;        // "", "DEBUG" or "T"
+    RunMode runMode = RunMode::Normal;
     int conversionThreads = 0;  // files converted at once; 0: one per processor
     ShardChoice shard;          // console only
-    int interfaceChanged = 0;   // 0 nothing, 1 theme, 2 icon size
+    InterfaceChange interfaceChanged = InterfaceChange::None;
     int preferencesPage = 0;
 };
 

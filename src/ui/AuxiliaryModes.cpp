@@ -18,7 +18,7 @@ int RunUninstallMode(AppContext& context) {
 
 int RunScreenshotProcess(AppContext& context, const std::string& folder) {
     return RunWithToolkit([&] {
-        context.run.runMode.assign(1, 'T');  // not = "T": GCC 12 warns falsely (-Wrestrict) on that
+        context.run.runMode = RunMode::Screenshots;
         context.run.programFolder = ProgramFolder();
         QtUserDialogs dialogs;
         Desktop desktop{context, dialogs, {}, {}};

@@ -126,7 +126,7 @@ int RunDesktop(AppContext& context) {
             QObject::connect(&endRequest, &QSocketNotifier::activated, &window, [&window] { window.close(); });
             window.show();
             window.PostLayout();
-            if (context.run.runMode != "T") {
+            if (context.run.runMode != RunMode::Screenshots) {
                 DesktopUpdatePrompts prompts(desktop, &window);
                 AutoCheckForUpdate(context.settings.general, LocalDateValueNow(), prompts);
             }

@@ -595,19 +595,19 @@ void MainWindow::RunFolderImport() {
 
 void MainWindow::RefreshInterface(int formatIndex) {
     RunState& run = desktop_.app.run;
-    if (run.interfaceChanged == 2) {
+    if (run.interfaceChanged == InterfaceChange::IconSize) {
         LoadThemeImages(desktop_.app.settings.interface, desktop_.themes, desktop_.images, {false, false, true});
         BuildMainToolbar();
         PostLayout();
-        run.interfaceChanged = 0;
+        run.interfaceChanged = InterfaceChange::None;
     }
-    if (run.interfaceChanged == 1) {
+    if (run.interfaceChanged == InterfaceChange::Theme) {
         LoadThemeImages(desktop_.app.settings.interface, desktop_.themes, desktop_.images, {true, true, true});
         BuildMenus();
         BuildMainToolbar();
         BuildSmallToolbars();
         PostLayout();
-        run.interfaceChanged = 0;
+        run.interfaceChanged = InterfaceChange::None;
     }
     if (formatIndex >= 0 && formatIndex < formatBox_->count()) formatBox_->setCurrentIndex(formatIndex);
     if (folderBox_->count() != desktop_.app.settings.advanced.outFoldersNumber) FillOutputFolderBox();

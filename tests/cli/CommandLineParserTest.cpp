@@ -74,7 +74,7 @@ TEST(CommandLineParser, OptionsValuesAndErrors) {
         {{"--jpg-quality", "-q", "-p"}, bad, [](const Parsed& p) { EXPECT_FALSE(p.result.quiet || p.result.pause); }},
         {{"-q", "-p", "-d"}, "", [](const Parsed& p) {
              EXPECT_TRUE(p.result.quiet && p.result.pause);
-             EXPECT_EQ(p.run.runMode, "DEBUG");
+             EXPECT_EQ(p.run.runMode, RunMode::Debug);
              EXPECT_FALSE(p.run.consoleMode);
          }},
         // Help and version were answered before parsing; they are passed over.

@@ -37,7 +37,7 @@ struct DebugRun {
         run.outputFolder = dir.str() + "out/";
         run.conversion = "bmp";
         run.consoleMode = true;
-        run.runMode = "DEBUG";
+        run.runMode = RunMode::Debug;
         ResetJob(job);
     }
 
@@ -94,7 +94,7 @@ TEST(ConversionRun, QuickSuccessPublishesASecond) {
     DebugRun r("%filename%.%ext%");
     WriteImage(r.Add("a.png"));
     WriteImage(r.Add("b.png"));
-    r.run.runMode.clear();
+    r.run.runMode = RunMode::Normal;
     r.run.conversionThreads = 1;  // b starts once a is done
     const ProgressSnapshot result = r.Convert();
     EXPECT_EQ(result.resultCount, 2);

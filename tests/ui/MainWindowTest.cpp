@@ -131,10 +131,10 @@ TEST_F(MainWindowTest, ThemeChangeRedrawsButtonsMenusAndToolbars) {
     app.settings.interface.uiTheme = "handdrawn";
     desktop.themes = ScanThemes({app.run.programFolder});
     ASSERT_FALSE(desktop.themes.empty());
-    app.run.interfaceChanged = 1;
+    app.run.interfaceChanged = InterfaceChange::Theme;
     window->RefreshInterface();
     EXPECT_NE(window->convertButton()->icon().pixmap(64, 64).toImage(), before);
-    EXPECT_EQ(app.run.interfaceChanged, 0);
+    EXPECT_EQ(app.run.interfaceChanged, InterfaceChange::None);
     EXPECT_EQ(window->menuBar()->actions().size(), 4);
 }
 
@@ -255,10 +255,10 @@ TEST_F(MainWindowTest, ToolbarIconSizeFollowsUiSize) {
     EXPECT_EQ(window->mainToolbar()->iconSize(), QSize(32, 32));
     for (const auto& [uiSize, pixels] : std::vector<std::pair<int, int>>{{0, 16}, {4, 64}, {7, 16}}) {
         app.settings.interface.uiSize = uiSize;
-        app.run.interfaceChanged = 2;
+        app.run.interfaceChanged = InterfaceChange::IconSize;
         window->RefreshInterface();
         EXPECT_EQ(window->mainToolbar()->iconSize(), QSize(pixels, pixels)) << uiSize;
-        EXPECT_EQ(app.run.interfaceChanged, 0);
+        EXPECT_EQ(app.run.interfaceChanged, InterfaceChange::None);
     }
     EXPECT_EQ(window->mainToolbar()->actions().size(), 12);
 }

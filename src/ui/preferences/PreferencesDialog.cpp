@@ -205,9 +205,9 @@ int PreferencesDialog::SelectedFormatIndex() const {
 void PreferencesDialog::NoteInterfaceChange(const ConversionSettings& reference) {
     ConversionSettings chosen = host_.settings;
     StoreAll(chosen);
-    int change = 0;
-    if (chosen.interface.uiSize != reference.interface.uiSize) change = 2;
-    if (chosen.interface.uiTheme != reference.interface.uiTheme) change = 1;
+    InterfaceChange change = InterfaceChange::None;
+    if (chosen.interface.uiSize != reference.interface.uiSize) change = InterfaceChange::IconSize;
+    if (chosen.interface.uiTheme != reference.interface.uiTheme) change = InterfaceChange::Theme;
     host_.run.interfaceChanged = change;
 }
 

@@ -85,7 +85,7 @@ TEST_F(DesktopPreferencesTest, IconSizeAloneRebuildsOnlyTheToolbar) {
     OpenDesktopPreferences(*window, pickers);
 
     EXPECT_EQ(app.settings.interface.uiSize, 4);
-    EXPECT_EQ(app.run.interfaceChanged, 0);
+    EXPECT_EQ(app.run.interfaceChanged, InterfaceChange::None);
     EXPECT_EQ(window->mainToolbar()->iconSize(), QSize(64, 64));
     for (QAction* action : window->mainToolbar()->actions()) EXPECT_FALSE(toolbarBefore.contains(action));
     EXPECT_EQ(MenuActions(), menusBefore);

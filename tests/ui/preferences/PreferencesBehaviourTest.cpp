@@ -332,9 +332,12 @@ TEST_F(PreferencesTest, InterfaceChangeIsReportedToTheRefresh) {
     struct Case {
         int theme;
         int iconSize;
-        int change;
+        InterfaceChange change;
     };
-    const Case cases[] = {{0, 2, 0}, {0, 4, 2}, {1, 2, 1}, {1, 0, 1}};
+    const Case cases[] = {{0, 2, InterfaceChange::None},
+                          {0, 4, InterfaceChange::IconSize},
+                          {1, 2, InterfaceChange::Theme},
+                          {1, 0, InterfaceChange::Theme}};
     for (const Case& c : cases) {
         settings.SetDefaults(DefaultsVariant::Desktop, 1024, 768);
         Open();

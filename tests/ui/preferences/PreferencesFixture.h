@@ -99,7 +99,7 @@ protected:
     int saves = 0;
     int refreshes = 0;
     int refreshedFormat = -2;
-    int changeAtRefresh = -1;
+    std::optional<InterfaceChange> changeAtRefresh;
 };
 
 }  // namespace tolvane::test

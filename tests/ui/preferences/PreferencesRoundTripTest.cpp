@@ -213,7 +213,7 @@ TEST_F(PreferencesTest, DefaultSettingsComeBackUnchangedThroughOk) {
     for (const FieldCase& c : kFields) {
         EXPECT_EQ(Read(settings, c.field), Read(before, c.field)) << c.name;
     }
-    EXPECT_EQ(run.interfaceChanged, 0);
+    EXPECT_EQ(run.interfaceChanged, InterfaceChange::None);
 }
 
 TEST_F(PreferencesTest, CancelEscapeAndCloseStoreNothing) {
