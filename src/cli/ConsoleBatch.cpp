@@ -49,17 +49,6 @@ bool HasExtension(const std::string& argument) {
 
 std::string Number(int value) { return std::to_string(value); }
 
-// The sections of the debug account are the settings groups the options
-// write to.
-template <typename Group>
-bool WritesTo(const OptionSpec& option, const ConversionSettings& settings, const Group& group) {
-    if (!option.field) return false;
-    const void* field = std::visit([](const auto* pointer) -> const void* { return pointer; }, option.field.In(settings));
-    const auto* begin = reinterpret_cast<const char*>(&group);
-    const std::less<const void*> before;
-    return !before(field, begin) && before(field, begin + sizeof(Group));
-}
-
 class ConsoleBatch {
 public:
     ConsoleBatch(const ConsoleBatchContext& context, bool quiet)
@@ -227,21 +216,20 @@ private:
     // Options that write to any of the given settings groups.
     template <typename... Groups>
     Section InGroups(const Groups&... groups) const {
-        return [this, &groups...](const OptionSpec& o) { return (WritesTo(o, settings_, groups) || ...); };
+        return [this, &groups...](const OptionSpec& o) { return (o.field.IsIn(settings_, groups) || ...); };
     }
 
     bool Account(const Section& inSection, CheckAfter checkAfter) {
         const std::span<const OptionSpec> options = OptionTable();
         std::vector<const OptionSpec*> checks;
-        for (size_t n = 0; n < options.size(); ++n) {
-            const OptionSpec& option = options[n];
+        for (const OptionSpec& option : options) {
             if (!inSection(option) || !Concerns(option, settings_, run_.conversion)) continue;
             std::string line = std::string(option.debugLabel) + ": " + ValueText(option);
-            // An option marked so shares the line of the one before it:
-            // the unit word after a size ("Width: 50 PERCENT"), the y after
-            // the x of an offset ("Watermark offset (x/y): 4/-6").
-            if (n + 1 < options.size() && options[n + 1].sharesLine) {
-                const OptionSpec& follower = options[n + 1];
+            // Options that name this one share its line: the unit word
+            // after a size ("Width: 50 PERCENT"), the y after the x of an
+            // offset ("Watermark offset (x/y): 4/-6").
+            for (const OptionSpec& follower : options) {
+                if (follower.sharesLineOf != option.name) continue;
                 line += follower.kind == OptionKind::Keyword ? ' ' : '/';
                 line += ValueText(follower);
             }

@@ -149,10 +149,10 @@ constexpr OptionSpec kOptions[] = {
         .Label("Image Rotation Back Color").ShownWhen(kRotating),
     Whole("--WIDTH", S(transform, imageWidth)).Also(kResizing).Label("Width").ShownWhen(kResizing)
         .Checked(ValueCheck::NotZero, "Invalid width value"),
-    Word("--WIDTH-UNIT", S(transform, imageWidthUnit), kSizeUnits).SharesLine(),
+    Word("--WIDTH-UNIT", S(transform, imageWidthUnit), kSizeUnits).SharesLineOf("--WIDTH"),
     Whole("--HEIGHT", S(transform, imageHeight)).Also(kResizing).Label("Height").ShownWhen(kResizing)
         .Checked(ValueCheck::NotZero, "Invalid height value"),
-    Word("--HEIGHT-UNIT", S(transform, imageHeightUnit), kSizeUnits).SharesLine(),
+    Word("--HEIGHT-UNIT", S(transform, imageHeightUnit), kSizeUnits).SharesLineOf("--HEIGHT"),
     Flag("--KEEP-ASPECT-RATIO", S(transform, keepAspectRatio)).Label("Keep Aspect Ratio").ShownWhen(kResizing),
     Word("--RESIZE-TYPE", S(transform, imageResizeType), kResizeTypes).Label("Image Resize Type").ShownWhen(kResizing),
     Word("--RESIZE-ALGORITHM", S(transform, imageResizeAlgorithm), kResizeFilters)
@@ -215,7 +215,7 @@ constexpr OptionSpec kOptions[] = {
         .Label("Watermark position").ShownWhen(kWatermarking, kTextWatermark),
     Whole("--WM-TEXT-X-OFFSET", S(watermark, textXOffset))
         .Label("Watermark offset (x/y)").ShownWhen(kWatermarking, kTextWatermark),
-    Whole("--WM-TEXT-Y-OFFSET", S(watermark, textYOffset)).SharesLine(),
+    Whole("--WM-TEXT-Y-OFFSET", S(watermark, textYOffset)).SharesLineOf("--WM-TEXT-X-OFFSET"),
     Whole("--WM-TEXT-ROTATION", S(watermark, textRotation))
         .Label("Watermark rotation").ShownWhen(kWatermarking, kTextWatermark),
     Word("--WM-TEXT-SIZE", S(watermark, textSize), kWatermarkSizes)
@@ -235,7 +235,7 @@ constexpr OptionSpec kOptions[] = {
         .Label("Watermark position").ShownWhen(kWatermarking, kImageWatermark),
     Whole("--WM-IMAGE-X-OFFSET", S(watermark, imageXOffset))
         .Label("Watermark offset (x/y)").ShownWhen(kWatermarking, kImageWatermark),
-    Whole("--WM-IMAGE-Y-OFFSET", S(watermark, imageYOffset)).SharesLine(),
+    Whole("--WM-IMAGE-Y-OFFSET", S(watermark, imageYOffset)).SharesLineOf("--WM-IMAGE-X-OFFSET"),
     Whole("--WM-IMAGE-ROTATION", S(watermark, imageRotation))
         .Label("Watermark rotation").ShownWhen(kWatermarking, kImageWatermark),
     Word("--WM-IMAGE-SIZE", S(watermark, imageSize), kWatermarkSizes)

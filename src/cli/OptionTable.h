@@ -58,8 +58,8 @@ struct OptionSpec {
     // option's format is the run's format (format options) or when
     // `shownWhen` holds `shownValue` (the others with a condition).
     std::string_view debugLabel;
-    // No line of its own: the value joins the line of the option before it.
-    bool sharesLine = false;
+    // No line of its own: the value joins the line of the option named.
+    std::string_view sharesLineOf;
     SettingField shownWhen;
     int8_t shownValue = 1;
     ValueCheck check = ValueCheck::None;
@@ -80,7 +80,7 @@ struct OptionSpec {
     constexpr OptionSpec Dequoted() const { auto o = *this; o.profileDequotes = true; return o; }
     constexpr OptionSpec For(std::string_view f) const { auto o = *this; o.format = f; return o; }
     constexpr OptionSpec Label(std::string_view l) const { auto o = *this; o.debugLabel = l; return o; }
-    constexpr OptionSpec SharesLine() const { auto o = *this; o.sharesLine = true; return o; }
+    constexpr OptionSpec SharesLineOf(std::string_view n) const { auto o = *this; o.sharesLineOf = n; return o; }
     constexpr OptionSpec ShownWhen(SettingField f, int8_t v = 1) const { auto o = *this; o.shownWhen = f; o.shownValue = v; return o; }
     constexpr OptionSpec Checked(ValueCheck c, std::string_view message, ValueRange r = {}) const {
         auto o = *this; o.check = c; o.checkMessage = message; o.range = r; return o;

@@ -26,6 +26,7 @@ public:
         SettingField field;
         field.at_ = [](ConversionSettings& s) -> FieldPointer { return &((s.*Group).*Key); };
         field.atConst_ = [](const ConversionSettings& s) -> ConstFieldPointer { return &((s.*Group).*Key); };
+        field.group_ = [](const ConversionSettings& s) -> const void* { return &(s.*Group); };
         return field;
     }
 
@@ -33,6 +34,11 @@ public:
     FieldPointer In(ConversionSettings& settings) const { return at_(settings); }
     ConstFieldPointer In(const ConversionSettings& settings) const { return atConst_(settings); }
 
+    // Whether the field is a member of `group`, one of the groups of `settings`.
+    template <typename Group>
+    bool IsIn(const ConversionSettings& settings, const Group& group) const {
+        return group_ && group_(settings) == static_cast<const void*>(&group);
+    }
     // The field's value as a number; 0 for a text field.
     double NumberIn(const ConversionSettings& settings) const;
     // Stores a whole number in the field's width (a byte keeps the low 8 bits).
@@ -44,6 +50,7 @@ public:
 private:
     FieldPointer (*at_)(ConversionSettings&) = nullptr;
     ConstFieldPointer (*atConst_)(const ConversionSettings&) = nullptr;
+    const void* (*group_)(const ConversionSettings&) = nullptr;
 };
 
 // Names a field by its group member and key member:

@@ -240,3 +240,17 @@ TEST(OptionTable, CheckedRowsQuoteTheLineTheirRefusalPrints) {
         }
     }
 }
+
+// A row that shares another's debug line names a row that has one.
+TEST(OptionTable, SharedDebugLinesNameARowWithALabel) {
+    int shared = 0;
+    for (const OptionSpec& option : OptionTable()) {
+        if (option.sharesLineOf.empty()) continue;
+        ++shared;
+        const OptionSpec* owner = FindOption(option.sharesLineOf);
+        ASSERT_NE(owner, nullptr) << option.name;
+        EXPECT_FALSE(owner->debugLabel.empty()) << option.name;
+        EXPECT_TRUE(option.debugLabel.empty()) << option.name;
+    }
+    EXPECT_GT(shared, 0);
+}
