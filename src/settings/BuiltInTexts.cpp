@@ -148,6 +148,7 @@ constexpr TextPair kBuiltInTexts[] = {
     {"Huge", "Huge"},
     {"Input", "Input"},
     {"Input Format", "Input Format:"},
+    {"Input Formats", "Read Formats:"},
     {"Header Size", "Header Size:"},
     {"Bytes", "bytes"},
     {"Load As", "Load As:"},

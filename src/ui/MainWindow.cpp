@@ -122,6 +122,14 @@ std::vector<std::string> RecentFolderEntries(const ConversionSettings& settings)
     return entries;
 }
 
+// The file dialog, drops and folder imports take the input formats of the
+// settings; a list that cannot be read falls back to png.
+void SelectSettingsInputFormats(InputSettings& input) {
+    if (SelectInputFormats(input.formats)) return;
+    input.formats = "png";
+    SelectInputFormats(input.formats);
+}
+
 bool IsFolder(const std::string& path) { return !path.empty() && StatPath(path).kind == PathKind::Folder; }
 
 // The open-file filter: all accepted extensions, then one entry per format
@@ -129,7 +137,7 @@ bool IsFolder(const std::string& path) { return !path.empty() && StatPath(path).
 QString AddFilesFilter(Desktop& desktop) {
     QStringList all;
     std::map<std::string, QStringList> byDescription;
-    for (const std::string& extension : BuildAcceptedInputExtensions()) {
+    for (const std::string& extension : SelectedInputExtensions()) {
         const QString pattern = "*." + FromUtf8(extension);
         all << pattern;
         byDescription[InputDescription(extension)].prepend(pattern);
@@ -171,6 +179,7 @@ MainWindow::MainWindow(Desktop& desktop) : desktop_(desktop) {
     move(window.x, window.y);
     resize(std::max(510, window.width), std::max(330, window.height));
     setAcceptDrops(true);
+    SelectSettingsInputFormats(desktop_.app.settings.input);
 
     BuildMenus();
     BuildMainToolbar();
@@ -609,6 +618,7 @@ void MainWindow::RefreshInterface(int formatIndex) {
         PostLayout();
         run.interfaceChanged = InterfaceChange::None;
     }
+    SelectSettingsInputFormats(desktop_.app.settings.input);
     if (formatIndex >= 0 && formatIndex < formatBox_->count()) formatBox_->setCurrentIndex(formatIndex);
     if (folderBox_->count() != desktop_.app.settings.advanced.outFoldersNumber) FillOutputFolderBox();
 }

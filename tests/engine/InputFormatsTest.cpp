@@ -13,6 +13,7 @@
 #include "engine/JxlWriter.h"
 #include "formats/FormatCatalogue.h"
 #include "support/ImageFixtures.h"
+#include "support/Magick.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
 
@@ -96,6 +97,57 @@ TEST(InputFormats, EachFormatConvertsToPngWithItsDecodedPixels) {
         else if (extension == "jpg") expected.reset(FreeImage_Load(FIF_JPEG, input.c_str(), 0));
         else expected.reset(FreeImage_Clone(original.get()));
         EXPECT_EQ(test::LargestDifference(expected.get(), back.bitmap.get()), 0);
+    }
+}
+
+// Pixels of a loaded picture as 8-bit RGBA, rows from the top.
+std::vector<uint8_t> RgbaOf(FIBITMAP* bitmap) {
+    Bitmap wide(FreeImage_ConvertTo32Bits(bitmap));
+    std::vector<uint8_t> rgba;
+    const unsigned width = FreeImage_GetWidth(wide.get()), height = FreeImage_GetHeight(wide.get());
+    for (unsigned y = height; y-- > 0;) {
+        const BYTE* row = FreeImage_GetScanLine(wide.get(), static_cast<int>(y));
+        for (unsigned x = 0; x < width; ++x, row += 4)
+            rgba.insert(rgba.end(), {row[FI_RGBA_RED], row[FI_RGBA_GREEN], row[FI_RGBA_BLUE], row[FI_RGBA_ALPHA]});
+    }
+    return rgba;
+}
+
+// CMYK (plain and the inverted kind JPEG writers store) and 16-bit inputs
+// come out as the RGB an independent reader sees, never inverted or garbled.
+TEST(InputFormats, CmykAndSixteenBitInputsBecomeTheRightRgb) {
+    SKIP_WITHOUT_IMAGEMAGICK();
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        int tolerance;
+    };
+    const Case cases[] = {
+        // The two decoders round the inverse transform differently; inverted
+        // or garbled channels would be off by far more.
+        {"cmyk.jpg", {"-colorspace", "CMYK", "-quality", "95"}, 16},
+        {"cmyk.tif", {"-colorspace", "CMYK"}, 1},
+        {"deep.tif", {"-depth", "16"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RunOptions options;
+        options.binary = test::FindProgram("convert");
+        std::vector<std::string> args = {"-size", "40x30", "gradient:red-yellow", "(", "-size", "40x30",
+                                         "gradient:blue-green", ")", "-append"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back((dir / c.name).string());
+        ASSERT_EQ(test::RunTolvane(args, options).exitCode, 0);
+        const Bitmap bitmap = Loaded(dir / c.name);
+        ASSERT_TRUE(bitmap);
+        if (std::string(c.name) == "deep.tif") EXPECT_EQ(FreeImage_GetImageType(bitmap.get()), FIT_RGB16);
+        const std::vector<uint8_t> ours = RgbaOf(bitmap.get());
+        const std::vector<uint8_t> theirs = test::MagickRgba((dir / c.name).string());
+        ASSERT_EQ(ours.size(), theirs.size());
+        int largest = 0;
+        for (size_t i = 0; i < ours.size(); ++i) largest = std::max(largest, std::abs(int(ours[i]) - int(theirs[i])));
+        EXPECT_LE(largest, c.tolerance);
     }
 }
 

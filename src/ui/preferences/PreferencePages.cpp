@@ -190,7 +190,8 @@ std::vector<PageSpec> PreferencePages() {
                      .rows = {{.label = "Input Format",
                                .form = RowForm::PictureChoice,
                                .field = S(input, format),
-                               .source = ChoiceItems::InputFormats}}});
+                               .source = ChoiceItems::InputFormats},
+                              {.label = "Input Formats", .form = RowForm::Text, .field = S(input, formats)}}});
     pages.push_back({.key = "Output",
                      .rows = {{.label = "Output Format",
                                .form = RowForm::PictureChoice,
