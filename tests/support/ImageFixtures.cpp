@@ -23,12 +23,15 @@ bool WriteImage(const std::filesystem::path& path, int width, int height, FREE_I
 
 namespace {
 
+// Bytes beyond the value's four are zero (a shift by 32 or more would be undefined).
+char ByteOf(uint32_t value, int i) { return static_cast<char>(i < 4 ? value >> (8 * i) & 0xFF : 0); }
+
 void Little(std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+    for (int i = 0; i < bytes; ++i) out += ByteOf(value, i);
 }
 
 void Big(std::string& out, uint32_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+    for (int i = bytes - 1; i >= 0; --i) out += ByteOf(value, i);
 }
 
 void PngChunk(std::string& out, const char* type, const std::string& data) {
