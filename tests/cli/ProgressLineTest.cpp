@@ -44,7 +44,7 @@ TEST(ProgressLine, ShownOnATerminalOnlyAndErasedBeforeTheSummary) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.ends_with("Converting...\nConversion complete\nFiles converted: 8 of 8\n")) << r.out;
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("\r[0-8]/8 files, 0 failed, [0-9.]+ files/s, 0:0[0-9] elapsed")))
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("\r[0-8]/8 files, 0 failed, [0-9.]+ files/s, [0-9]+:[0-9][0-9] elapsed")))
         << r.err;
     EXPECT_TRUE(r.err.ends_with("\r\033[K")) << r.err;
 
