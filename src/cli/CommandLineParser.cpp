@@ -69,8 +69,11 @@ std::string ApplyParameter(const OptionSpec& option, const std::string& name, co
         // a single "-" is allowed for negative numbers.
         const std::string value = OptionValue(params, i);
         if (value.empty() || value.starts_with("--")) return kIncorrectParameters;
-        if (option.kind == OptionKind::Profile)
-            return LoadProfile(value, settings, result.warnings) ? std::string() : kInvalidProfile;
+        if (option.kind == OptionKind::Profile) {
+            const std::string path = ProfilePathFor(value);
+            if (LoadProfile(path, settings, result.warnings)) return {};
+            return path == value ? kInvalidProfile : "Profile not found: " + value + " (" + path + ")";
+        }
         if (option.run == RunTarget::Threads) {
             const std::optional<int32_t> threads = ParseWholeNumber(value);
             if (!threads) return InvalidValueText(option.name);

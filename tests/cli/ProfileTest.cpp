@@ -5,6 +5,7 @@
 
 #include "cli/CommandLineParser.h"
 #include "cli/Profile.h"
+#include "support/ImageFixtures.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
 
@@ -106,4 +107,60 @@ TEST(Profile, OrderOnTheCommandLineAndUnreadableProfiles) {
         EXPECT_EQ(settings.output.jpgQuality, c.quality) << c.params[0];
         EXPECT_EQ(result.quiet, c.quiet) << c.params[0];
     }
+}
+
+// What the desktop saves is read back to the same settings, whatever the
+// defaults of the side reading it; features switched off stay off.
+TEST(Profile, SavedSettingsReadBackTheSame) {
+    ConversionSettings desktop;
+    desktop.SetDefaults(DefaultsVariant::Desktop);
+    desktop.output.jpgQuality = 61;
+    desktop.transform.doImageResize = 1;
+    desktop.transform.imageWidth = 321;
+    desktop.transform.imageHeight = 123;
+    desktop.transform.doImageRotation = 1;
+    desktop.transform.imageRotation = 33;
+    desktop.advanced.filenameMask = " %filename%_web.%ext% ";
+    desktop.advanced.keepSubfolders = 0;
+    desktop.adjustment.doImageColorCorrection = 1;
+    desktop.adjustment.imageGamma = 1.35f;
+    desktop.watermark.doWatermark = 1;
+    desktop.watermark.text = "(c) %n%";
+    desktop.watermark.image = "/not/used.png";  // a picture watermark is off
+
+    TempDir dir;
+    const std::string path = (dir / "web.ini").string();
+    ASSERT_TRUE(SaveProfile(path, desktop));
+    ConversionSettings console;
+    console.SetDefaults(DefaultsVariant::Console);
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(LoadProfile(path, console, warnings));
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_EQ(ProfileText(console), ProfileText(desktop));
+    EXPECT_EQ(console.watermark.doWatermark, 1);
+    EXPECT_EQ(console.advanced.filenameMask, desktop.advanced.filenameMask);
+    EXPECT_EQ(console.adjustment.imageGamma, 1.35f);
+    EXPECT_EQ(ProfileText(desktop).find("--wm-image = "), std::string::npos);
+}
+
+// --profile=NAME opens NAME.ini in the profiles folder of the settings; a
+// name not there is an error that says where it looked.
+TEST(Profile, ABareNameIsLookedUpInTheProfilesFolder) {
+    TempDir dir;
+    const std::string profiles = dir.str() + "config/Tolvane/tolvane/profiles/";
+    std::filesystem::create_directories(profiles);
+    WriteFile(profiles + "small.ini", CrLfLines({"[CLI]", "--width = 3", "--height = 2"}));
+    std::filesystem::create_directories(dir / "out");
+    WriteImage(dir / "a.png", 8, 6);
+    RunOptions options;
+    options.env = {{"XDG_CONFIG_HOME", dir.str() + "config"}};
+
+    const RunResult found = RunTolvane({"-i", dir.str() + "a.png", "-o", dir.str() + "out", "-c", "bmp", "--profile=small"}, options);
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "out/a.bmp"));
+
+    const RunResult missing = RunTolvane({"-i", dir.str() + "a.png", "-o", dir.str() + "out", "--profile=large"}, options);
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE((missing.out + missing.err).find("Profile not found: large (" + profiles + "large.ini)"), std::string::npos)
+        << missing.out << missing.err;
 }
