@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -18,8 +19,10 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <map>
 
+#include "cli/Profile.h"
 #include "formats/FormatCatalogue.h"
 #include "inputs/InputGathering.h"
 #include "inputs/RecentFolders.h"
@@ -56,6 +59,8 @@ constexpr CommandInfo kCommands[] = {
     {Command::SelectOutputFolder, "Select Output Folder", "OutFolder", nullptr},
     {Command::ImportInputFiles, "Import Input Files", "ImportFiles", nullptr},
     {Command::ExportInputFiles, "Export Input Files", "ExportFiles", nullptr},
+    {Command::SaveProfile, "Save Profile", "ExportFiles", nullptr},
+    {Command::LoadProfile, "Load Profile", "ImportFiles", nullptr},
     {Command::Exit, "Exit", "Exit", "Alt+X"},
     {Command::Copy, "Copy", "Copy", "Ctrl+C"},
     {Command::Delete, "Delete", "Delete", "Ctrl+Del"},
@@ -88,7 +93,8 @@ struct MenuInfo {
 const MenuInfo kMenus[] = {
     {"File",
      {Command::New, kSeparator, Command::SelectInputFiles, Command::SelectOutputFolder, kSeparator,
-      Command::ImportInputFiles, Command::ExportInputFiles, kSeparator, Command::Exit}},
+      Command::ImportInputFiles, Command::ExportInputFiles, kSeparator, Command::SaveProfile, Command::LoadProfile,
+      kSeparator, Command::Exit}},
     {"Edit", {Command::Copy, Command::Delete, kSeparator, Command::SelectAll}},
     {"Converter", {Command::Convert, kSeparator, Command::CustomConverter, kSeparator, Command::Preferences}},
     {"Help",
@@ -407,6 +413,8 @@ void MainWindow::Run(Command command) {
         case Command::VisitHomepage: desktop_.dialogs.OpenUrl(QUrl(QString::fromUtf8(kMakerWebAddress))); break;
         case Command::ImportInputFiles: ImportListCommand(*this); break;
         case Command::ExportInputFiles: ExportListCommand(*this); break;
+        case Command::SaveProfile: SaveProfileDialog(); break;
+        case Command::LoadProfile: LoadProfileDialog(); break;
         case Command::CustomConverter: OpenConverterFinder(*this); break;
         case Command::CheckForNewVersion: {
             DesktopUpdatePrompts prompts(desktop_, this);
@@ -595,6 +603,42 @@ bool MainWindow::PickOutputFolder() {
     }
     PostLayout();
     return chosen;
+}
+
+bool MainWindow::SaveProfileDialog() {
+    AppContext& app = desktop_.app;
+    const std::string folder = ProfileFolder();
+    if (!folder.empty()) std::filesystem::create_directories(folder);
+    QString path = desktop_.dialogs.PickSaveFile(this, UiText(app, "Menu", "Save Profile"), FromUtf8(folder),
+                                                 UiText(app, "Dialog", "Profiles") + " (*.ini)");
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().isEmpty()) path += ".ini";
+    if (!SaveProfile(ToUtf8(path), app.settings)) {
+        ShowWarning(desktop_, UiText(app, "Msg", "Unable to save file", path), this);
+        return false;
+    }
+    return true;
+}
+
+bool MainWindow::LoadProfileDialog() {
+    AppContext& app = desktop_.app;
+    const QString path = desktop_.dialogs.PickOpenFile(this, UiText(app, "Menu", "Load Profile"),
+                                                       FromUtf8(ProfileFolder()),
+                                                       UiText(app, "Dialog", "Profiles") + " (*.ini)");
+    if (path.isEmpty()) return false;
+    std::vector<std::string> warnings;
+    if (!LoadProfile(ToUtf8(path), app.settings, warnings)) {
+        ShowWarning(desktop_, UiText(app, "Msg", "Unable to read profile", path), this);
+        return false;
+    }
+    // Keys from a newer version, or values out of place, are named, not lost silently.
+    if (!warnings.empty()) {
+        QStringList lines;
+        for (const std::string& warning : warnings) lines << FromUtf8(warning);
+        ShowWarning(desktop_, lines.join('\n'), this);
+    }
+    RefreshInterface();
+    return true;
 }
 
 void MainWindow::RunFolderImport() {

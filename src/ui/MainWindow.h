@@ -28,6 +28,8 @@ enum class Command {
     SelectOutputFolder,
     ImportInputFiles,
     ExportInputFiles,
+    SaveProfile,
+    LoadProfile,
     Exit,
     Copy,
     Delete,
@@ -86,6 +88,10 @@ public:
     bool AddFilesDialog();
     bool PickInputFolder();
     bool PickOutputFolder();
+    // The conversion settings to and from a console profile; false when
+    // nothing was saved or applied.
+    bool SaveProfileDialog();
+    bool LoadProfileDialog();
     // Files and folders dropped onto the window; false when none is local.
     bool DropUrls(const QList<QUrl>& urls);
     // Gathers the files of `inputRoot` and reports the count in the status bar.

@@ -17,6 +17,7 @@
 #include "cli/RunCheck.h"
 #include "ui/Conversion.h"
 #include "support/ImageFixtures.h"
+#include "support/RunTolvane.h"
 #include "ui/DesktopFixture.h"
 #include "ui/FailedFilesDialog.h"
 #include "ui/ProgressDialog.h"
@@ -476,6 +477,73 @@ TEST_F(ConversionTest, ProgressCountsFinishedFilesOfParallelWorkers) {
     EXPECT_EQ(statusOfSlow, "Converting");
     EXPECT_EQ(window->fileList()->topLevelItem(7)->text(1), "Converted");
     EXPECT_EQ(dialog.windowTitle(), "Conversion complete (8/8)");
+}
+
+// The desktop's settings saved as a profile make the console write, byte for
+// byte, what the desktop's own conversion wrote; the profile is found by its
+// bare name, and loading it back into the desktop gives the same settings.
+TEST_F(ConversionTest, ASavedProfileMakesTheConsoleWriteWhatTheDesktopWrote) {
+    const std::string config = temp.str() + "config";
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = previous ? previous : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    for (const char* name : {"in/a.png", "in/b.png"}) window->OfferFile(MakePng(name, 40, 30));
+    ConversionSettings& s = app.settings;
+    s.output.jpgQuality = 63;
+    s.transform.doImageResize = 1;
+    s.transform.imageWidth = 25;
+    s.transform.imageHeight = 19;
+    s.transform.keepAspectRatio = 0;
+    s.transform.doImageFlipVertical = 1;
+    s.adjustment.doImageColorCorrection = 1;
+    s.adjustment.imageBrightness = 20;
+    s.adjustment.imageGamma = 1.4f;
+    s.advanced.filenameMask = "%filename%_web.%ext%";
+    const std::string desktopOut = temp.str() + "desktop/";
+    const std::string consoleOut = temp.str() + "console/";
+    std::filesystem::create_directories(desktopOut);
+    std::filesystem::create_directories(consoleOut);
+    ChooseOutputFolder(*window, desktopOut);
+    window->formatBox()->setCurrentIndex(window->formatBox()->findText("JPG", Qt::MatchStartsWith));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->finished()) dialog->okButton()->click();
+    });
+    poll.start(10);
+    window->Run(Command::Convert);
+
+    const std::string profile = config + "/Tolvane/tolvane/profiles/web";
+    dialogs.fileNameAnswers.push_back(Q(profile));
+    window->Run(Command::SaveProfile);
+    EXPECT_EQ(dialogs.lastStart, Q(config + "/Tolvane/tolvane/profiles/"));
+    ASSERT_TRUE(std::filesystem::exists(profile + ".ini"));
+
+    RunOptions options;
+    options.env = {{"XDG_CONFIG_HOME", config}};
+    const RunResult run =
+        RunTolvane({"-i", temp.str() + "in/", "-o", consoleOut, "-c", "jpg", "--profile=web"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const char* name : {"a_web.jpg", "b_web.jpg"}) {
+        const std::string desktopBytes = ReadFile(desktopOut + name);
+        EXPECT_FALSE(desktopBytes.empty()) << name;
+        EXPECT_TRUE(desktopBytes == ReadFile(consoleOut + name)) << name;
+    }
+
+    // Back into the desktop over other settings.
+    const ConversionSettings saved = s;
+    s.output.jpgQuality = 95;
+    s.transform.doImageResize = 0;
+    dialogs.fileNameAnswers.push_back(Q(profile + ".ini"));
+    window->Run(Command::LoadProfile);
+    EXPECT_EQ(s.output.jpgQuality, saved.output.jpgQuality);
+    EXPECT_EQ(s.transform.doImageResize, 1);
+    EXPECT_EQ(s.transform.imageWidth, 25);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    if (previous) setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
