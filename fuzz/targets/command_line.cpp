@@ -39,6 +39,7 @@ int FuzzCommandLine(const uint8_t* data, size_t size) {
     FUZZ_CHECK(chdir(previous) == 0);
     const std::string& error = result.error;
     FUZZ_CHECK(error.empty() || error == kIncorrectParameters || error == kInvalidProfile ||
+               error.starts_with("Profile not found: ") ||
                error.starts_with("Unknown option ") || error.starts_with("Unexpected parameter ") ||
                (error.starts_with("Invalid ") && error.ends_with(" value")));
     return 0;
