@@ -19,6 +19,8 @@ struct EmbeddedItems {
     std::string iccProfile;
     std::string exif;  // TIFF-structured, from "II*\0" or "MM\0*"
     std::string xmp;
+    // The Exif orientation, for a format whose own header holds it instead.
+    int orientation = 1;
 };
 
 // Pixels top row first, channels red, green, blue (and alpha), 8 or 16 bits

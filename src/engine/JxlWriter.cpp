@@ -79,6 +79,9 @@ bool WriteJxl(FIBITMAP* bitmap, const JxlEncoding& encoding, const EmbeddedItems
     // Lossless keeps the samples as they are; lossy works in the encoder's
     // own colour space.
     info.uses_original_profile = lossless ? JXL_TRUE : JXL_FALSE;
+    // Readers turn the picture by the header's orientation, not the Exif
+    // box's; the two say the same, as in the formats that hold Exif alone.
+    info.orientation = static_cast<JxlOrientation>(std::clamp(items.orientation, 1, 8));
     if (!Ok(JxlEncoderSetBasicInfo(encoder.get(), &info))) return false;
     if (!items.iccProfile.empty()) {
         if (!Ok(JxlEncoderSetICCProfile(encoder.get(), reinterpret_cast<const uint8_t*>(items.iccProfile.data()),

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/ExifLibrary.h"
 #include "engine/MetadataContainers.h"
@@ -92,8 +93,10 @@ void AttachForWriter(FIBITMAP* bitmap, const ImageMetadata& metadata, std::strin
 }
 
 EmbeddedItems ItemsToEmbed(FIBITMAP* bitmap, const ImageMetadata& metadata) {
-    return {ProfileFits(metadata, bitmap) ? metadata.iccProfile : std::string(), ExifForOutput(metadata),
-            XmpForOutput(metadata)};
+    std::string exif = ExifForOutput(metadata);
+    const int orientation = ExifOrientation(exif);
+    return {ProfileFits(metadata, bitmap) ? metadata.iccProfile : std::string(), std::move(exif),
+            XmpForOutput(metadata), orientation};
 }
 
 bool CompleteWrittenFile(FILE* stream, FIBITMAP* bitmap, const ImageMetadata& metadata, std::string_view extension) {

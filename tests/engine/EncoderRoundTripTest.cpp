@@ -10,6 +10,7 @@
 
 #include "engine/AvifWriter.h"
 #include "engine/ImageFixtures.h"
+#include "engine/ImageMetadata.h"
 #include "engine/JxlWriter.h"
 #include "engine/TinyBitmaps.h"
 #include "engine/WebpWriter.h"
@@ -254,6 +255,28 @@ TEST(EncoderRoundTrip, MetadataItemsAreEmbedded) {
         ASSERT_EQ(RunTolvane({path, (dir / "out.png").string(), "--icc_out=" + icc}, djxl).exitCode, 0);
         EXPECT_EQ(ReadFile(icc), items.iccProfile);
     }
+}
+
+// JPEG XL readers turn a picture by its header, not its Exif box: the
+// header takes the Exif orientation, read from either byte order.
+TEST(EncoderRoundTrip, JpegXlHeaderTakesTheExifOrientation) {
+    SKIP_WITHOUT_DECODERS();
+    const std::string littleEndian("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 26);
+    const std::string bigEndian("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    struct Case { std::string exif; int orientation; };
+    for (const Case& c : {Case{littleEndian, 6}, Case{bigEndian, 6}, Case{"", 1}, Case{"II*\0junk", 1}})
+        EXPECT_EQ(ExifOrientation(c.exif), c.orientation);
+    TempDir dir;
+    const std::string path = (dir / "turned.jxl").string();
+    const Bitmap picture = SmoothPicture(16, 8, 24);
+    EmbeddedItems items;
+    items.exif = littleEndian;
+    items.orientation = ExifOrientation(items.exif);
+    ASSERT_FALSE(WriteLossless("jxl", picture.get(), items, path).empty());
+    const Bitmap decoded = Decode(path, "jxl");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(FreeImage_GetWidth(decoded.get()), 8u);
+    EXPECT_EQ(FreeImage_GetHeight(decoded.get()), 16u);
 }
 
 // A side beyond what WebP holds fails the file; the same width less one
