@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -102,6 +103,14 @@ int OrientationOf(PictureKind kind, const std::vector<uint8_t>& bytes, FIBITMAP*
     return ExifOrientation(exif);
 }
 
+// The JPEG decoder fills a picture whose data ends early with grey and says
+// nothing; a file without its end marker after the scan data is cut off.
+bool JpegEnds(const std::vector<uint8_t>& bytes) {
+    static const uint8_t kScan[2] = {0xFF, 0xDA}, kEnd[2] = {0xFF, 0xD9};
+    const auto scan = std::search(bytes.begin(), bytes.end(), kScan, kScan + 2);
+    return std::search(scan, bytes.end(), kEnd, kEnd + 2) != bytes.end();
+}
+
 Bitmap DecodeWithLibrary(PictureKind kind, std::vector<uint8_t>& bytes, ImageMetadata* metadata) {
     MemoryStream memory(FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size())));
     if (!memory) return Bitmap();
@@ -150,6 +159,10 @@ Bitmap DecodeCheckedPicture(std::vector<uint8_t>& bytes, const PictureLimits& li
     }
     if (const PictureKind named = KindOfName(path); named != PictureKind::Unknown && named != facts.kind) {
         if (failure) *failure = kMismatch;
+        return Bitmap();
+    }
+    if (facts.kind == PictureKind::Jpeg && !JpegEnds(bytes)) {
+        if (failure) *failure = "damaged file: the data ends too early";
         return Bitmap();
     }
     Bitmap bitmap;

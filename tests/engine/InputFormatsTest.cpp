@@ -291,8 +291,8 @@ TEST(InputFormats, DamagedFilesLoadOrFailCleanly) {
                 EXPECT_FALSE(failure.empty()) << extension;
             }
         }
-        // A cut at 2% never leaves a whole header and picture.
-        EXPECT_GE(failed, 1) << extension;
+        // Cuts never leave a whole picture.
+        EXPECT_GE(failed, 4) << extension;
     }
 }
 

@@ -2,7 +2,8 @@
 # Runs the built program on each bad input once and prints what happened,
 # its peak memory and its time, as a table. The inputs are made here:
 # PNG bombs, PngSuite's corrupt files, and cut and bit-flipped copies of the
-# sample pictures.
+# sample pictures; for the other input formats, headers declaring huge
+# pictures and cut and bit-flipped copies of a sample in each format.
 #
 #   tests/reliability/measure-bad-inputs.sh [BUILD-FOLDER]      (default: build)
 set -euo pipefail
@@ -69,14 +70,53 @@ open(sys.argv[1], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack(
                               chunk(b'IDAT', data) + chunk(b'IEND', b''))
 PY
 
+# The other input formats: hostile headers, and damaged copies of a sample
+# written in each format.
+for format in jpg tif bmp gif; do convert assets/samples/sunset.png "$work/sample.$format"; done
+cwebp -quiet assets/samples/sunset.png -o "$work/sample.webp"
+avifenc -s 10 assets/samples/sunset.png "$work/sample.avif" >/dev/null
+cjxl assets/samples/sunset.png "$work/sample.jxl" >/dev/null 2>&1
+python3 - "$work/in" "$work" <<'PY'
+import os, random, struct, sys
+out, samples = sys.argv[1], sys.argv[2]
+def write(name, data):
+    open(os.path.join(out, name), 'wb').write(data)
+def tiff(width, height, rows, strips, data):
+    entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 1, 8), (259, 3, 1, 8), (262, 3, 1, 2),
+               (273, 4, strips, 142), (277, 3, 1, 3), (278, 4, 1, rows), (279, 4, strips, 146), (284, 3, 1, 1)]
+    ifd = struct.pack('<H', len(entries)) + b''.join(struct.pack('<HHII', *e) for e in entries) + struct.pack('<I', 0)
+    return b'II*\0' + struct.pack('<I', 8) + ifd + struct.pack('<II', 150, data) + bytes(data)
+write('60000x60000-declared.tif', tiff(60000, 60000, 60000, 1, 200))
+write('huge-strip-count.tif', tiff(100, 100, 1, 1 << 30, 200))
+write('huge-logical-screen.gif', b'GIF89a' + struct.pack('<HH', 65535, 65535) + b'\0\0\0,\0\0\0\0' +
+      struct.pack('<HH', 1, 1) + b'\0\x02\x02\x4c\x01\0;')
+write('60000x60000-declared.jpg', b'\xff\xd8\xff\xc0\0\x11\x08' + struct.pack('>HH', 60000, 60000) +
+      b'\x03\x01\x22\0\x02\x11\x01\x03\x11\x01\xff\xd9')
+write('60000x60000-declared.bmp', b'BM' + struct.pack('<IHHIIiiHHIIiiII', 54, 0, 0, 54, 40, 60000, 60000, 1, 24,
+                                                        0, 0, 0, 0, 0, 0))
+vp8x = b'VP8X' + struct.pack('<I', 10) + bytes(4) + (16383).to_bytes(3, 'little') * 2
+write('16384x16384-declared.webp', b'RIFF' + struct.pack('<I', 4 + len(vp8x)) + b'WEBP' + vp8x)
+random.seed(26)
+for extension in ('jpg', 'tif', 'bmp', 'gif', 'webp', 'avif', 'jxl'):
+    data = open(os.path.join(samples, 'sample.' + extension), 'rb').read()
+    for share in (0.1, 0.5, 0.99):
+        write(f'sample-cut-at-{int(share * 100)}pc.{extension}', data[:int(len(data) * share)])
+    for flips in (1, 8, 64):
+        damaged = bytearray(data)
+        for _ in range(flips):
+            at = random.randrange(len(damaged))
+            damaged[at] ^= 1 << random.randrange(8)
+        write(f'sample-{flips}-bits-flipped.{extension}', bytes(damaged))
+PY
+
 echo "| input | bytes | result | peak memory | time |"
 echo "|---|---:|---|---:|---:|"
-for input in "$work"/in/*.png; do
+for input in "$work"/in/*; do
   name=$(basename "$input")
   rm -rf "$work/out" && mkdir -p "$work/out"
   lines=$(cd "$work/run" && XDG_RUNTIME_DIR="$work/run" /usr/bin/time -f '%M %e' -o "$work/time" \
-    "$binary" -i "$input" -o "$work/out" -c bmp --debug 2>&1 | tr -d '\r' || true)
-  read -r kib seconds <"$work/time"
+    "$binary" -i "$input" -o "$work/out" -c bmp --input-formats=all --debug 2>&1 | tr -d '\r' || true)
+  read -r kib seconds < <(tail -n 1 "$work/time")
   if grep -q '^\[OK\]' <<<"$lines"; then result=converted
   elif grep -q '^\[ERROR\]' <<<"$lines"; then result="failed, $(ls "$work/out" | wc -l) files left"
   else result="not taken: $(tail -n 1 <<<"$lines")"; fi
