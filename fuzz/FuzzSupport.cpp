@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,33 @@ std::string Input::Text(size_t limit) {
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string BitmapDifference(FIBITMAP* a, FIBITMAP* b) {
+    if (!a || !b) return a == b ? "" : "only one decoded";
+    if (FreeImage_GetImageType(a) != FreeImage_GetImageType(b)) return "type";
+    if (FreeImage_GetWidth(a) != FreeImage_GetWidth(b) || FreeImage_GetHeight(a) != FreeImage_GetHeight(b))
+        return "size";
+    if (FreeImage_GetBPP(a) != FreeImage_GetBPP(b)) return "depth";
+    if (FreeImage_GetColorsUsed(a) != FreeImage_GetColorsUsed(b)) return "palette size";
+    if (FreeImage_GetColorsUsed(a) &&
+        std::memcmp(FreeImage_GetPalette(a), FreeImage_GetPalette(b), FreeImage_GetColorsUsed(a) * sizeof(RGBQUAD)))
+        return "palette";
+    if (FreeImage_IsTransparent(a) != FreeImage_IsTransparent(b)) return "transparent flag";
+    const unsigned count = FreeImage_GetTransparencyCount(a);
+    if (count != FreeImage_GetTransparencyCount(b)) return "transparency count";
+    if (count && std::memcmp(FreeImage_GetTransparencyTable(a), FreeImage_GetTransparencyTable(b), count))
+        return "transparency table";
+    if (FreeImage_GetDotsPerMeterX(a) != FreeImage_GetDotsPerMeterX(b) ||
+        FreeImage_GetDotsPerMeterY(a) != FreeImage_GetDotsPerMeterY(b))
+        return "resolution";
+    if (FreeImage_HasBackgroundColor(a) != FreeImage_HasBackgroundColor(b)) return "background";
+    const unsigned rowBytes = FreeImage_GetLine(a);
+    for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y)
+        if (std::memcmp(FreeImage_GetScanLine(a, static_cast<int>(y)), FreeImage_GetScanLine(b, static_cast<int>(y)),
+                        rowBytes))
+            return "pixels of row " + std::to_string(y);
+    return {};
 }
 
 void FixPngChecksums(std::string& bytes) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include <FreeImage.h>
+
 #include "engine/PictureGuard.h"
 
 #ifdef TOLVANE_LIBFUZZER
@@ -50,6 +52,7 @@ int FuzzBmp(const uint8_t* data, size_t size);
 int FuzzGif(const uint8_t* data, size_t size);
 int FuzzAvif(const uint8_t* data, size_t size);
 int FuzzJxl(const uint8_t* data, size_t size);
+int FuzzPlainPng(const uint8_t* data, size_t size);
 
 // Draws choices from the front of the fuzzer's bytes; what is left is the
 // payload. Running out of bytes gives zeros.
@@ -89,6 +92,10 @@ void FixPngChecksums(std::string& bytes);
 // that each target stays on its own decoder. What decodes must have the size
 // the guard was told.
 int FuzzInputPicture(PictureKind kind, const uint8_t* data, size_t size);
+
+// What tells two decoded bitmaps apart (type, size, depth, palette,
+// transparency, resolution, background, pixels), or empty when nothing does.
+std::string BitmapDifference(FIBITMAP* a, FIBITMAP* b);
 
 // A private folder for the files a target needs, removed with its contents.
 class ScratchFolder {

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libfreeimage-dev libdevil-dev
-  libpng-dev zlib1g-dev libjpeg-dev libjxr-dev libtiff-dev liblcms2-dev
+  libpng-dev zlib1g-dev libdeflate-dev libjpeg-dev libjxr-dev libtiff-dev liblcms2-dev
   libarchive-dev libexiv2-dev
   libwebp-dev libavif-dev libjxl-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/PlainPngReader.h"
 #include "engine/PngMetadataReader.h"
 #include "engine/PngPrecheck.h"
 #include "engine/StdioHandle.h"
@@ -46,33 +47,7 @@ Bitmap DecodeBytes(std::vector<uint8_t>& bytes) {
     return bitmap;
 }
 
-// Cuts the dropped chunks out, last first so that earlier offsets hold.
-void RemoveChunks(std::vector<uint8_t>& bytes, const std::vector<PngChunkSpan>& dropped) {
-    for (auto chunk = dropped.rbegin(); chunk != dropped.rend(); ++chunk) {
-        const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(chunk->offset - 8);
-        bytes.erase(start, start + static_cast<std::ptrdiff_t>(chunk->length + kChunkFrame));
-    }
-}
-
 std::string_view TypeOf(const PngChunkSpan& chunk) { return {chunk.type.data(), chunk.type.size()}; }
-
-// The chunks the decoder must not see: those over budget, and the gamma of a
-// file that has a colour profile. The profile describes the stored values,
-// and the decoder would otherwise bend them to its display gamma first.
-std::vector<PngChunkSpan> HiddenFromDecoder(const PngChunkMap& chunks) {
-    std::vector<PngChunkSpan> hidden = chunks.dropped;
-    const auto has = [&](std::string_view type) {
-        for (const PngChunkSpan& chunk : chunks.metadata)
-            if (TypeOf(chunk) == type) return true;
-        return false;
-    };
-    if (has("iCCP")) {
-        for (const PngChunkSpan& chunk : chunks.metadata)
-            if (TypeOf(chunk) == "gAMA") hidden.push_back(chunk);
-    }
-    std::sort(hidden.begin(), hidden.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
-    return hidden;
-}
 
 // Why a file the checks refused cannot be converted, in the words a user
 // reads beside the file's name.
@@ -95,7 +70,8 @@ constexpr const char* kUndecodable = "damaged file: the picture cannot be decode
 
 Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes, ImageMetadata* metadata, std::string& failure) {
     PngChunkMap chunks;
-    if (const PngVerdict verdict = PrecheckPngBytes(bytes.data(), bytes.size(), nullptr, {}, &chunks);
+    PngHeader header;
+    if (const PngVerdict verdict = PrecheckPngBytes(bytes.data(), bytes.size(), &header, {}, &chunks);
         verdict != PngVerdict::Accepted) {
         failure = RefusalReason(verdict);
         return Bitmap();
@@ -105,7 +81,9 @@ Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes, ImageMetadata* metadata, st
             AddPngChunk(*metadata, TypeOf(chunk),
                         std::string_view(reinterpret_cast<const char*>(bytes.data() + chunk.offset), chunk.length));
     }
-    RemoveChunks(bytes, HiddenFromDecoder(chunks));
+    const std::vector<PngChunkSpan> hidden = PngChunksHiddenFromDecoder(chunks);
+    if (Bitmap plain = ReadPlainPng(bytes.data(), bytes.size(), header, chunks, hidden)) return plain;
+    RemovePngChunks(bytes, hidden);
     return DecodeBytes(bytes);
 }
 
@@ -114,7 +92,8 @@ Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes, ImageMetadata* metadata, st
 // is read into memory without them.
 Bitmap DecodeFromFile(int& fd, off_t size, ImageMetadata* metadata, std::string& failure) {
     PngChunkMap chunks;
-    if (const PngVerdict verdict = PrecheckPngDescriptor(fd, static_cast<uint64_t>(size), nullptr, {}, &chunks);
+    PngHeader header;
+    if (const PngVerdict verdict = PrecheckPngDescriptor(fd, static_cast<uint64_t>(size), &header, {}, &chunks);
         verdict != PngVerdict::Accepted) {
         failure = RefusalReason(verdict);
         return Bitmap();
@@ -126,10 +105,13 @@ Bitmap DecodeFromFile(int& fd, off_t size, ImageMetadata* metadata, std::string&
             if (ReadAt(fd, chunk.offset, data.data(), data.size())) AddPngChunk(*metadata, TypeOf(chunk), data);
         }
     }
-    if (const auto hidden = HiddenFromDecoder(chunks); !hidden.empty()) {
+    // Our own reader decodes from memory: the compressed file is held once,
+    // beside the picture it inflates to.
+    if (const auto hidden = PngChunksHiddenFromDecoder(chunks); !hidden.empty() || PlainPngCandidate(header)) {
         std::vector<uint8_t> bytes(static_cast<size_t>(size));
         if (!ReadAt(fd, 0, bytes.data(), bytes.size())) return Bitmap();
-        RemoveChunks(bytes, hidden);
+        if (Bitmap plain = ReadPlainPng(bytes.data(), bytes.size(), header, chunks, hidden)) return plain;
+        RemovePngChunks(bytes, hidden);
         return DecodeBytes(bytes);
     }
     if (lseek(fd, 0, SEEK_SET) != 0) return Bitmap();
@@ -143,6 +125,31 @@ Bitmap DecodeFromFile(int& fd, off_t size, ImageMetadata* metadata, std::string&
 }
 
 }  // namespace
+
+// The profile describes the stored values,
+// and the decoder would otherwise bend them to its display gamma first.
+std::vector<PngChunkSpan> PngChunksHiddenFromDecoder(const PngChunkMap& chunks) {
+    std::vector<PngChunkSpan> hidden = chunks.dropped;
+    const auto has = [&](std::string_view type) {
+        for (const PngChunkSpan& chunk : chunks.metadata)
+            if (TypeOf(chunk) == type) return true;
+        return false;
+    };
+    if (has("iCCP")) {
+        for (const PngChunkSpan& chunk : chunks.metadata)
+            if (TypeOf(chunk) == "gAMA") hidden.push_back(chunk);
+    }
+    std::sort(hidden.begin(), hidden.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    return hidden;
+}
+
+// Cuts the dropped chunks out, last first so that earlier offsets hold.
+void RemovePngChunks(std::vector<uint8_t>& bytes, const std::vector<PngChunkSpan>& dropped) {
+    for (auto chunk = dropped.rbegin(); chunk != dropped.rend(); ++chunk) {
+        const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(chunk->offset - 8);
+        bytes.erase(start, start + static_cast<std::ptrdiff_t>(chunk->length + kChunkFrame));
+    }
+}
 
 Bitmap LoadCheckedPng(const std::string& path, ImageMetadata* metadata, std::string* failure) {
     std::string reason;

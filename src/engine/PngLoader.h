@@ -2,10 +2,13 @@
 // Loading an input PNG: checked first (see PngPrecheck.h), then decoded, with
 // the file opened once. A file refused by the checks loads as nothing.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/Bitmap.h"
 #include "engine/ImageMetadata.h"
+#include "engine/PngPrecheck.h"
 
 namespace tolvane {
 
@@ -14,5 +17,11 @@ namespace tolvane {
 // Metadata chunks over the checks' budget are left out, and the picture
 // loads without them. `failure`, when given, receives why nothing loaded.
 Bitmap LoadCheckedPng(const std::string& path, ImageMetadata* metadata = nullptr, std::string* failure = nullptr);
+
+// The chunks of an accepted file the decoders must not see, in file order:
+// those over budget, and the gamma of a file that has a colour profile.
+std::vector<PngChunkSpan> PngChunksHiddenFromDecoder(const PngChunkMap& chunks);
+// Cuts those chunks out of the file's bytes.
+void RemovePngChunks(std::vector<uint8_t>& bytes, const std::vector<PngChunkSpan>& hidden);
 
 }  // namespace tolvane

@@ -24,6 +24,7 @@ constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
 // than that to fill the declared picture is cut short, whatever it holds.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr size_t kWindow = 64 * 1024;
+constexpr size_t kMaxListedChunks = 100000;
 
 // Bytes at an offset of either a memory block or an open file, without
 // holding more than a caller's small buffer at once.
@@ -232,6 +233,10 @@ PngVerdict Walk(const ByteSource& source, PngHeader* headerOut, const PngLimits&
         if (length > kMaxChunkLength || uint64_t{length} + 12 > source.size() - pos)
             return PngVerdict::Truncated;
         const uint64_t data = pos + 8;
+        if (chunks && chunks->complete) {
+            if (chunks->all.size() < kMaxListedChunks) chunks->all.push_back(SpanOf(type, data, length));
+            else chunks->complete = false;
+        }
 
         if (!haveHeader) {
             uint8_t fields[13];

@@ -64,6 +64,11 @@ struct PngChunkMap {
     // Metadata chunks over budget, or whose keywords never end: the decoder
     // must not see them.
     std::vector<PngChunkSpan> dropped;
+    // Every chunk from IHDR to IEND, in file order, for readers that decode
+    // the file themselves; left incomplete (and `complete` false) past a
+    // number of chunks no ordinary file reaches.
+    std::vector<PngChunkSpan> all;
+    bool complete = true;
 };
 
 PngVerdict PrecheckPngFile(const std::string& path, PngHeader* header = nullptr,

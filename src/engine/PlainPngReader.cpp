@@ -1,0 +1,324 @@
+#include "engine/PlainPngReader.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace tolvane {
+
+namespace {
+
+// The loader's libpng refuses larger pictures and larger non-image chunks.
+constexpr uint32_t kLibraryMaxSide = 1000000;
+constexpr uint64_t kLibraryMaxChunk = 8000000;
+
+uint32_t BigEndian32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+std::string_view TypeOf(const PngChunkSpan& chunk) { return {chunk.type.data(), chunk.type.size()}; }
+
+int ChannelsOf(int colourType) {
+    switch (colourType) {
+        case 0: return 1;
+        case 2: return 3;
+        case 3: return 1;
+        case 4: return 2;
+        case 6: return 4;
+        default: return 0;
+    }
+}
+
+bool IsLetters(std::string_view type) {
+    return std::all_of(type.begin(), type.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+// What the chunks before the image data tell the loader, when all of it is
+// something this reader reproduces.
+struct Plan {
+    const uint8_t* palette = nullptr;
+    uint32_t paletteLength = 0;
+    const uint8_t* transparency = nullptr;
+    uint32_t transparencyLength = 0;
+    bool resolution = false;
+    uint32_t dotsPerMetreX = 0;
+    uint32_t dotsPerMetreY = 0;
+    // The image data: one span of the file, or several to join.
+    std::vector<PngChunkSpan> imageData;
+    uint64_t imageDataBytes = 0;
+};
+
+bool CrcHolds(const uint8_t* data, const PngChunkSpan& chunk) {
+    const uint8_t* type = data + chunk.offset - 4;
+    const uint32_t crc = libdeflate_crc32(0, type, uint64_t{chunk.length} + 4);
+    return crc == BigEndian32(data + chunk.offset + chunk.length);
+}
+
+// Declines whatever would make the loader bend pixels (a real gamma, a
+// background, a transparent colour turned into alpha), fail, or read the
+// chunks differently from a plain walk: bad CRCs, critical chunks out of
+// place or repeated, unknown critical chunks, a missing end.
+bool MakePlan(const uint8_t* data, const PngHeader& header, const PngChunkMap& chunks,
+              const std::vector<PngChunkSpan>& hidden, Plan& plan) {
+    if (!chunks.complete || chunks.all.empty() || TypeOf(chunks.all.back()) != "IEND") return false;
+    const uint64_t rowFactor = uint64_t{header.width} * ChannelsOf(header.colourType) + 1;
+    const uint64_t imageLimit = std::max<uint64_t>(
+        kLibraryMaxChunk,
+        std::min<uint64_t>(0x7FFFFFFF, rowFactor * header.height + 6 + 5 * (rowFactor * header.height / 32566 + 1)));
+    const auto isHidden = [&](const PngChunkSpan& chunk) {
+        return std::any_of(hidden.begin(), hidden.end(), [&](const auto& h) { return h.offset == chunk.offset; });
+    };
+    bool seenPalette = false, seenTransparency = false, seenResolution = false, seenGamma = false, seenSrgb = false;
+    bool inImage = false, afterImage = false;
+    for (const PngChunkSpan& chunk : chunks.all) {
+        if (isHidden(chunk)) continue;
+        const std::string_view type = TypeOf(chunk);
+        if (!IsLetters(type) || !CrcHolds(data, chunk)) return false;
+        const bool isImage = type == "IDAT";
+        if (chunk.length > (isImage ? imageLimit : kLibraryMaxChunk)) return false;
+        const uint8_t* body = data + chunk.offset;
+        if (isImage) {
+            if (afterImage) return false;
+            inImage = true;
+            plan.imageData.push_back(chunk);
+            plan.imageDataBytes += chunk.length;
+            continue;
+        }
+        if (inImage) afterImage = true;
+        const bool before = !afterImage;
+        if (type == "IHDR" || type == "IEND") continue;
+        if (type == "PLTE") {
+            if (!before || seenPalette) return false;
+            seenPalette = true;
+            if (header.colourType == 3) {
+                if (chunk.length == 0 || chunk.length % 3 != 0 || chunk.length > 256 * 3) return false;
+                plan.palette = body;
+                plan.paletteLength = chunk.length;
+            } else if (header.colourType == 0 || header.colourType == 4) {
+                return false;
+            }
+        } else if (type == "tRNS") {
+            if (!before) continue;  // out of place: the loader ignores it
+            if (seenTransparency) return false;
+            seenTransparency = true;
+            if (header.colourType == 3) {
+                if (!plan.palette || chunk.length == 0 || chunk.length > plan.paletteLength / 3) return false;
+            } else if (header.colourType == 0) {
+                if (chunk.length != 2 || body[0] != 0) return false;
+            } else {
+                return false;  // the loader turns it into an alpha channel, or reports it
+            }
+            plan.transparency = body;
+            plan.transparencyLength = chunk.length;
+        } else if (type == "gAMA") {
+            if (!before) continue;
+            if (seenGamma || chunk.length != 4) return false;
+            seenGamma = true;
+            // The loader corrects from the file's gamma to 2.2 only when that
+            // changes anything; near 1/2.2 it does not.
+            const uint32_t gamma = BigEndian32(body);
+            if (gamma < 45000 || gamma > 46000) return false;
+        } else if (type == "sRGB") {
+            if (!before) continue;
+            if (seenSrgb || chunk.length != 1) return false;
+            seenSrgb = true;
+        } else if (type == "pHYs") {
+            if (!before) continue;
+            if (seenResolution || chunk.length != 9) return false;
+            seenResolution = true;
+            if (body[8] == 1) {
+                plan.resolution = true;
+                plan.dotsPerMetreX = BigEndian32(body);
+                plan.dotsPerMetreY = BigEndian32(body + 4);
+                if (plan.dotsPerMetreX > 0x7FFFFFFF || plan.dotsPerMetreY > 0x7FFFFFFF) return false;
+            }
+        } else if (type == "bKGD" || type == "sBIT" || type == "hIST" || type == "oFFs" || type == "pCAL" ||
+                   type == "sCAL") {
+            return false;
+        } else if (type[0] >= 'A' && type[0] <= 'Z' && type != "iCCP" && type != "cHRM") {
+            return false;  // an unknown critical chunk stops the loader
+        }
+    }
+    if (header.colourType == 3 && !plan.palette) return false;
+    return !plan.imageData.empty();
+}
+
+// Data whose zlib header declares a window smaller than 32 KiB may reach
+// further back than zlib allows; libdeflate would not notice, so such data is
+// only taken when the whole picture fits in that window.
+bool WindowFits(const uint8_t* stream, size_t length, uint64_t inflated) {
+    if (length < 2) return false;
+    const int bits = (stream[0] >> 4) + 8;
+    return bits >= 15 || inflated <= (uint64_t{1} << bits);
+}
+
+inline uint8_t PaethPredictor(int a, int b, int c) {
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
+    return static_cast<uint8_t>(pb <= pc ? b : c);
+}
+
+// Undoes one row's filter in place; `prior` is the row above, already
+// unfiltered, or null for the first row.
+template <int Bpp>
+bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length) {
+    switch (filter) {
+        case 0: return true;
+        case 1:
+            for (size_t i = Bpp; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - Bpp]);
+            return true;
+        case 2:
+            if (prior)
+                for (size_t i = 0; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + prior[i]);
+            return true;
+        case 3:
+            if (prior) {
+                for (size_t i = 0; i < Bpp; ++i) row[i] = static_cast<uint8_t>(row[i] + (prior[i] >> 1));
+                for (size_t i = Bpp; i < length; ++i)
+                    row[i] = static_cast<uint8_t>(row[i] + ((row[i - Bpp] + prior[i]) >> 1));
+            } else {
+                for (size_t i = Bpp; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + (row[i - Bpp] >> 1));
+            }
+            return true;
+        case 4:
+            if (prior) {
+                for (size_t i = 0; i < Bpp; ++i) row[i] = static_cast<uint8_t>(row[i] + prior[i]);
+                for (size_t i = Bpp; i < length; ++i)
+                    row[i] = static_cast<uint8_t>(row[i] + PaethPredictor(row[i - Bpp], prior[i], prior[i - Bpp]));
+            } else {
+                // With no row above, the predictor is the left neighbour.
+                for (size_t i = Bpp; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - Bpp]);
+            }
+            return true;
+        default: return false;
+    }
+}
+
+template <int Bpp>
+bool UnfilterAll(uint8_t* filtered, uint32_t height, size_t rowBytes, FIBITMAP* bitmap, int colourType) {
+    const uint8_t* prior = nullptr;
+    const uint32_t width = static_cast<uint32_t>(rowBytes / Bpp);
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* line = filtered + size_t{y} * (rowBytes + 1);
+        uint8_t* row = line + 1;
+        if (!Unfilter<Bpp>(line[0], row, prior, rowBytes)) return false;
+        prior = row;
+        BYTE* out = FreeImage_GetScanLine(bitmap, static_cast<int>(height - 1 - y));
+        if (Bpp == 1) {
+            std::memcpy(out, row, rowBytes);
+        } else if (Bpp == 2) {  // grey and alpha become BGRA
+            for (uint32_t x = 0; x < width; ++x, out += 4) {
+                out[FI_RGBA_BLUE] = out[FI_RGBA_GREEN] = out[FI_RGBA_RED] = row[2 * x];
+                out[FI_RGBA_ALPHA] = row[2 * x + 1];
+            }
+        } else {
+            for (uint32_t x = 0; x < width; ++x, out += Bpp) {
+                const uint8_t* in = row + size_t{x} * Bpp;
+                out[FI_RGBA_RED] = in[0];
+                out[FI_RGBA_GREEN] = in[1];
+                out[FI_RGBA_BLUE] = in[2];
+                if (Bpp == 4) out[FI_RGBA_ALPHA] = in[3];
+            }
+        }
+    }
+    (void)colourType;
+    return true;
+}
+
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+}  // namespace
+
+bool PlainPngCandidate(const PngHeader& header) {
+    return header.bitDepth == 8 && !header.interlaced && ChannelsOf(header.colourType) > 0 &&
+           header.width <= kLibraryMaxSide && header.height <= kLibraryMaxSide;
+}
+
+Bitmap ReadPlainPng(const uint8_t* data, size_t size, const PngHeader& header, const PngChunkMap& chunks,
+                    const std::vector<PngChunkSpan>& hidden) {
+    (void)size;
+    if (!PlainPngCandidate(header)) return Bitmap();
+    Plan plan;
+    if (!MakePlan(data, header, chunks, hidden, plan)) return Bitmap();
+
+    const int channels = ChannelsOf(header.colourType);
+    const size_t rowBytes = size_t{header.width} * channels;
+    const size_t filteredBytes = (rowBytes + 1) * header.height;
+
+    std::vector<uint8_t> joined;
+    const uint8_t* stream = data + plan.imageData.front().offset;
+    if (plan.imageData.size() > 1) {
+        joined.reserve(plan.imageDataBytes);
+        for (const PngChunkSpan& chunk : plan.imageData)
+            joined.insert(joined.end(), data + chunk.offset, data + chunk.offset + chunk.length);
+        stream = joined.data();
+    }
+    if (!WindowFits(stream, plan.imageDataBytes, filteredBytes)) return Bitmap();
+
+    std::unique_ptr<uint8_t[]> filtered(new (std::nothrow) uint8_t[filteredBytes]);
+    if (!filtered) return Bitmap();
+    {
+        std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
+        if (!inflater) return Bitmap();
+        size_t consumed = 0;
+        // No room for more and no tolerance for less: the size is known.
+        if (libdeflate_zlib_decompress_ex(inflater.get(), stream, plan.imageDataBytes, filtered.get(), filteredBytes,
+                                          &consumed, nullptr) != LIBDEFLATE_SUCCESS)
+            return Bitmap();
+    }
+    joined = {};
+
+    const int bpp = header.colourType == 4 ? 32 : channels * 8;
+    Bitmap bitmap(bpp == 8 ? FreeImage_Allocate(static_cast<int>(header.width), static_cast<int>(header.height), 8)
+                           : FreeImage_Allocate(static_cast<int>(header.width), static_cast<int>(header.height), bpp,
+                                                FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+    if (!bitmap) return Bitmap();
+    FIBITMAP* dib = bitmap.get();
+    if (header.colourType == 3) {
+        RGBQUAD* palette = FreeImage_GetPalette(dib);
+        for (uint32_t i = 0; i < plan.paletteLength / 3; ++i) {
+            palette[i].rgbRed = plan.palette[3 * i];
+            palette[i].rgbGreen = plan.palette[3 * i + 1];
+            palette[i].rgbBlue = plan.palette[3 * i + 2];
+        }
+        if (plan.transparency)
+            FreeImage_SetTransparencyTable(dib, const_cast<BYTE*>(plan.transparency),
+                                           static_cast<int>(plan.transparencyLength));
+    } else if (header.colourType == 0) {
+        RGBQUAD* palette = FreeImage_GetPalette(dib);
+        for (int i = 0; i < 256; ++i)
+            palette[i].rgbRed = palette[i].rgbGreen = palette[i].rgbBlue = static_cast<BYTE>(i);
+        if (plan.transparency) {
+            BYTE table[256];
+            std::memset(table, 0xFF, sizeof table);
+            table[plan.transparency[1]] = 0;
+            FreeImage_SetTransparencyTable(dib, table, 256);
+        }
+    }
+    if (plan.resolution) {
+        FreeImage_SetDotsPerMeterX(dib, plan.dotsPerMetreX);
+        FreeImage_SetDotsPerMeterY(dib, plan.dotsPerMetreY);
+    }
+
+    bool ok = false;
+    switch (channels) {
+        case 1: ok = UnfilterAll<1>(filtered.get(), header.height, rowBytes, dib, header.colourType); break;
+        case 2: ok = UnfilterAll<2>(filtered.get(), header.height, rowBytes, dib, header.colourType); break;
+        case 3: ok = UnfilterAll<3>(filtered.get(), header.height, rowBytes, dib, header.colourType); break;
+        case 4: ok = UnfilterAll<4>(filtered.get(), header.height, rowBytes, dib, header.colourType); break;
+    }
+    if (!ok) return Bitmap();
+    if (bpp == 32) FreeImage_SetTransparent(dib, FreeImage_GetColorType(dib) == FIC_RGBALPHA);
+    return bitmap;
+}
+
+}  // namespace tolvane

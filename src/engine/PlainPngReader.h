@@ -1,0 +1,28 @@
+#pragma once
+// Our own decoder for the PNGs most runs meet: not interlaced, 8 bits per
+// sample, grey, RGB, palette (with or without transparency), grey+alpha and
+// RGBA. It inflates with libdeflate and unfilters in one pass, and gives the
+// very bitmap FreeImage's loader gives (type, depth, palette, transparency,
+// resolution, pixels). Every file it is not sure to match that way, and any
+// fault on the way, is declined: the caller then loads the file with
+// FreeImage, so results never depend on which reader ran.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/Bitmap.h"
+#include "engine/PngPrecheck.h"
+
+namespace tolvane {
+
+// `data` is the whole file the checks accepted with `chunks` as their map;
+// the chunks in `hidden` are those the decoder must not see. An empty bitmap
+// means declined.
+Bitmap ReadPlainPng(const uint8_t* data, size_t size, const PngHeader& header, const PngChunkMap& chunks,
+                    const std::vector<PngChunkSpan>& hidden);
+
+// Whether the header alone already rules this reader out.
+bool PlainPngCandidate(const PngHeader& header);
+
+}  // namespace tolvane
