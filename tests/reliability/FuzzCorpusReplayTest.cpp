@@ -17,6 +17,7 @@ struct Target {
 
 const Target kTargets[] = {
     {"png", fuzz::FuzzPng},
+    {"plain_png", fuzz::FuzzPlainPng},
     {"conversion", fuzz::FuzzConversion},
     {"settings", fuzz::FuzzSettings},
     {"command_line", fuzz::FuzzCommandLine},
