@@ -13,12 +13,14 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -156,6 +158,36 @@ QString AddFilesFilter(Desktop& desktop) {
     return entries.join(";;");
 }
 
+// A stored place and size kept on the screen that holds most of it (else the
+// primary one): never larger than the screen's free area, never below the
+// minimum, and moved so that the whole window, title bar included, shows.
+QRect PlaceOnScreen(const QRect& stored, const QSize& minimum) {
+    const QScreen* screen = QGuiApplication::screenAt(stored.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return QRect(stored.topLeft(), stored.size().expandedTo(minimum));
+    const QRect free = screen->availableGeometry();
+    const int w = std::clamp(stored.width(), minimum.width(), std::max(minimum.width(), free.width()));
+    const int h = std::clamp(stored.height(), minimum.height(), std::max(minimum.height(), free.height()));
+    const int x = std::clamp(stored.x(), free.left(), std::max(free.left(), free.right() + 1 - w));
+    const int y = std::clamp(stored.y(), free.top(), std::max(free.top(), free.bottom() + 1 - h));
+    return QRect(x, y, w, h);
+}
+
+// "&File": the first letter of each text not yet taken in its menu becomes
+// its Alt key, unless the text names one already.
+QString WithMnemonic(const QString& text, QString& taken) {
+    if (text.contains('&')) return text;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i].toLower();
+        if (!c.isLetter() || taken.contains(c)) continue;
+        taken += c;
+        QString marked = text;
+        marked.insert(i, '&');
+        return marked;
+    }
+    return text;
+}
+
 }  // namespace
 
 void FillFormatBox(QComboBox& box, const Desktop& desktop, bool withDescriptions) {
@@ -182,8 +214,9 @@ MainWindow::MainWindow(Desktop& desktop) : desktop_(desktop) {
     setWindowTitle(FromUtf8(ProductTitle()));
     const WindowSettings& window = desktop_.app.settings.window;
     setMinimumSize(510, 330);
-    move(window.x, window.y);
-    resize(std::max(510, window.width), std::max(330, window.height));
+    const QRect placed = PlaceOnScreen(QRect(window.x, window.y, window.width, window.height), minimumSize());
+    move(placed.topLeft());
+    resize(placed.size());
     setAcceptDrops(true);
     SelectSettingsInputFormats(desktop_.app.settings.input);
 
@@ -223,13 +256,18 @@ QAction* MainWindow::MakeAction(QObject* owner, Command command, bool withShortc
 
 void MainWindow::BuildMenus() {
     menuBar()->clear();
+    QString titlesTaken;
     for (const MenuInfo& menuInfo : kMenus) {
-        QMenu* menu = menuBar()->addMenu(UiText(desktop_.app, "Menu", menuInfo.titleKey));
+        QMenu* menu = menuBar()->addMenu(WithMnemonic(UiText(desktop_.app, "Menu", menuInfo.titleKey), titlesTaken));
+        QString itemsTaken;
         for (Command command : menuInfo.items) {
-            if (command == kSeparator)
+            if (command == kSeparator) {
                 menu->addSeparator();
-            else
-                menu->addAction(MakeAction(menu, command, true));
+                continue;
+            }
+            QAction* action = MakeAction(menu, command, true);
+            action->setText(WithMnemonic(action->text(), itemsTaken));
+            menu->addAction(action);
         }
     }
     delete listMenu_;
@@ -365,6 +403,7 @@ void MainWindow::InstallShortcuts() {
         {QKeySequence(Qt::Key_F1), Command::Manual},
         {QKeySequence(Qt::CTRL | Qt::Key_C), Command::Copy},
         {QKeySequence(Qt::CTRL | Qt::Key_Delete), Command::Delete},
+        {QKeySequence(Qt::Key_Delete), Command::Delete},
         {QKeySequence(Qt::CTRL | Qt::Key_A), Command::SelectAll},
     };
     for (const auto& [keys, command] : shortcuts) {

@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -302,6 +304,54 @@ TEST_F(MainWindowTest, WindowStateIsStoredUnlessMaximised) {
     app.settings.window.isMaximized = 0;
     MainWindow normal(desktop);
     EXPECT_EQ(normal.size(), QSize(640, 420));
+}
+
+// The menus open with Alt and their letter; Delete alone removes the
+// selected rows of the focused list, as Ctrl+Del does.
+TEST_F(MainWindowTest, MenusHaveAltKeysAndDeleteRemovesRows) {
+    QStringList titles;
+    for (QAction* menu : window->menuBar()->actions()) titles << menu->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Converter", "&Help"}));
+    QStringList letters;
+    for (QAction* item : window->menuBar()->actions()[0]->menu()->actions()) {
+        if (item->isSeparator()) continue;
+        const qsizetype at = item->text().indexOf('&');
+        ASSERT_GE(at, 0) << item->text().toStdString();
+        EXPECT_FALSE(letters.contains(item->text().mid(at + 1, 1).toLower())) << item->text().toStdString();
+        letters << item->text().mid(at + 1, 1).toLower();
+    }
+
+    for (int i = 0; i < 3; ++i) window->OfferFile(MakePng("keys/k" + std::to_string(i) + ".png"));
+    window->show();
+    window->activateWindow();
+    window->fileList()->setFocus();
+    QApplication::processEvents();
+    SelectRows({1});
+    QTest::keyClick(window->fileList(), Qt::Key_Delete);
+    EXPECT_EQ(RowTexts().size(), 2);
+    QTest::keyClick(window->fileList(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(RowTexts().size(), 1);
+}
+
+// A stored size larger than the screen, or a place off it, opens a window
+// that fits on the screen whole.
+TEST_F(MainWindowTest, StoredGeometryIsKeptOnTheScreen) {
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        int x, y, width, height;
+    };
+    for (const Case& c : {Case{0, 0, 99999999, 99999999}, Case{-5000, 100000, 600, 400}, Case{50, 40, 100, 100}}) {
+        app.settings.window = WindowSettings{};
+        app.settings.window.x = c.x;
+        app.settings.window.y = c.y;
+        app.settings.window.width = c.width;
+        app.settings.window.height = c.height;
+        MainWindow placed(desktop);
+        const QRect geometry(placed.pos(), placed.size());
+        EXPECT_TRUE(free.contains(geometry)) << c.x << " " << c.y << " " << c.width;
+        EXPECT_GE(placed.width(), 510);
+        EXPECT_GE(placed.height(), 330);
+    }
 }
 
 }  // namespace
