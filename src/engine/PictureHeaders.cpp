@@ -60,6 +60,7 @@ PictureVerdict CheckTiffHeader(const uint8_t* data, size_t size, PictureFacts& f
     uint64_t bits = 1, samples = 1, planar = 1, compression = 1;
     uint64_t strips = 0, tiles = 0, stripBytes = 0, tileBytes = 0;
     uint64_t outside = 0;  // bytes of values held outside the directory
+    uint32_t seen = 0;     // the structure tags met so far
     for (uint32_t i = 0; i < entries; ++i) {
         const size_t entry = directory + 2 + size_t{i} * 12;
         const uint32_t tag = tiff.U16(entry);
@@ -76,6 +77,16 @@ PictureVerdict CheckTiffHeader(const uint8_t* data, size_t size, PictureFacts& f
         uint64_t value = 0;
         if (count >= 1 && type == 3) value = tiff.U16(at);
         else if (count >= 1 && type == 4) value = tiff.U32(at);
+        // The decoder reads a structure tag given twice, or in another
+        // type, its own way: such a directory is refused, so that the values
+        // checked here are the ones it uses.
+        static constexpr uint32_t kStructure[] = {256, 257, 258, 259, 273, 277, 278, 279, 284, 322, 323, 324, 325};
+        const auto known = std::find(std::begin(kStructure), std::end(kStructure), tag);
+        if (known != std::end(kStructure)) {
+            const uint32_t bit = uint32_t{1} << (known - std::begin(kStructure));
+            if ((seen & bit) || (type != 3 && type != 4) || count == 0) return PictureVerdict::Damaged;
+            seen |= bit;
+        }
         switch (tag) {
             case 256: width = value; break;
             case 257: height = value; break;
@@ -97,7 +108,10 @@ PictureVerdict CheckTiffHeader(const uint8_t* data, size_t size, PictureFacts& f
     if (width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX) return PictureVerdict::Damaged;
     facts.width = static_cast<uint32_t>(width);
     facts.height = static_cast<uint32_t>(height);
-    if (samples == 0 || samples > 16 || bits == 0 || bits > 64) return PictureVerdict::Damaged;
+    // Only the layouts the decoder handles: any other stops the whole
+    // process in its pixel copier.
+    if (samples == 0 || samples > 5 || (bits & (bits - 1)) != 0 || bits > 64 || (bits < 8 && samples != 1))
+        return PictureVerdict::Damaged;
     const uint64_t planes = planar == 2 ? samples : 1;
     // Each strip or tile has one offset and one byte count, no more than the
     // picture needs: the decoder allocates its arrays from these counts.
