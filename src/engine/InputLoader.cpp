@@ -93,12 +93,30 @@ void TakeDecoderMetadata(FIBITMAP* bitmap, ImageMetadata* metadata) {
     FreeImage_DestroyICCProfile(bitmap);
 }
 
+// The payload of a WebP file's EXIF chunk, which the image library does not
+// hand on; the guard has checked every chunk lies within the file.
+std::string_view WebpExif(const std::vector<uint8_t>& bytes) {
+    const auto little32 = [&](size_t at) {
+        return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
+               uint32_t{bytes[at + 3]} << 24;
+    };
+    for (size_t pos = 12; pos + 8 <= bytes.size();) {
+        const uint32_t length = little32(pos + 4);
+        if (length > bytes.size() - pos - 8) break;
+        if (std::memcmp(bytes.data() + pos, "EXIF", 4) == 0)
+            return {reinterpret_cast<const char*>(bytes.data() + pos + 8), length};
+        pos += 8 + size_t{length} + (length & 1);
+    }
+    return {};
+}
+
 // The orientation the file asks for: a TIFF file's own first directory, the
 // Exif block of the others.
 int OrientationOf(PictureKind kind, const std::vector<uint8_t>& bytes, FIBITMAP* bitmap) {
     if (kind == PictureKind::Tiff)
         return ExifOrientation({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-    std::string_view exif = MetadataValue(bitmap, FIMD_EXIF_RAW, "ExifRaw");
+    std::string_view exif =
+        kind == PictureKind::Webp ? WebpExif(bytes) : MetadataValue(bitmap, FIMD_EXIF_RAW, "ExifRaw");
     if (exif.substr(0, 6) == std::string_view("Exif\0\0", 6)) exif.remove_prefix(6);
     return ExifOrientation(exif);
 }
@@ -118,6 +136,7 @@ Bitmap DecodeWithLibrary(PictureKind kind, std::vector<uint8_t>& bytes, ImageMet
     if (!bitmap) return bitmap;
     const int orientation = OrientationOf(kind, bytes, bitmap.get());
     TakeDecoderMetadata(bitmap.get(), metadata);
+    if (metadata && kind == PictureKind::Webp) AddExif(*metadata, WebpExif(bytes));
     if (orientation != 1) {
         bitmap = ApplyOrientation(std::move(bitmap), orientation);
         if (metadata) metadata->orientationReset = true;

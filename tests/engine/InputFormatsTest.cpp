@@ -2,6 +2,7 @@
 // convert to PNG with the pixels their own decoder gives, the orientation a
 // photo asks for is applied, and hostile or damaged files fail alone.
 #include <gtest/gtest.h>
+#include <webp/mux.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -197,6 +198,36 @@ TEST(InputFormats, ExifOrientationIsAppliedAndWrittenOutAsOne) {
         EXPECT_EQ(ExifOrientation(ExifForOutput(metadata)), 1);
         EXPECT_EQ(metadata.orientationReset, c.orientation != 1);
     }
+}
+
+std::string Little16(uint32_t v);
+std::string Little32(uint32_t v);
+
+// WebP holds its Exif block in a chunk of its own.
+TEST(InputFormats, WebpExifOrientationIsApplied) {
+    const Bitmap wide = test::MakeFixture(test::Fixture::Rgb24, 40, 20);
+    std::string webp = Encoded(wide.get(), "webp");
+    const std::string app1 = ExifApp1(6);
+    const std::string exif = app1.substr(10);  // past the marker, its length and "Exif\0\0"
+    WebPData image{reinterpret_cast<const uint8_t*>(webp.data()), webp.size()};
+    WebPMux* mux = WebPMuxCreate(&image, 1);
+    ASSERT_TRUE(mux);
+    WebPData chunk{reinterpret_cast<const uint8_t*>(exif.data()), exif.size()};
+    ASSERT_EQ(WebPMuxSetChunk(mux, "EXIF", &chunk, 1), WEBP_MUX_OK);
+    WebPData assembled{};
+    ASSERT_EQ(WebPMuxAssemble(mux, &assembled), WEBP_MUX_OK);
+    webp.assign(reinterpret_cast<const char*>(assembled.bytes), assembled.size);
+    WebPDataClear(&assembled);
+    WebPMuxDelete(mux);
+    TempDir dir;
+    test::WriteFile(dir / "photo.webp", webp);
+    ImageMetadata metadata;
+    const Bitmap bitmap = Loaded(dir / "photo.webp", &metadata);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(FreeImage_GetWidth(bitmap.get()), 20u);
+    EXPECT_EQ(FreeImage_GetHeight(bitmap.get()), 40u);
+    EXPECT_EQ(ExifOrientation(metadata.exif), 6);
+    EXPECT_EQ(ExifOrientation(ExifForOutput(metadata)), 1);
 }
 
 std::string Little16(uint32_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
