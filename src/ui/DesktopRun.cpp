@@ -128,7 +128,9 @@ int RunDesktop(AppContext& context) {
             window.PostLayout();
             if (context.run.runMode != RunMode::Screenshots) {
                 DesktopUpdatePrompts prompts(desktop, &window);
-                AutoCheckForUpdate(context.settings.general, LocalDateValueNow(), prompts);
+                bool agreed = false;
+                AutoCheckDue(context.settings.general, LocalDateValueNow(), prompts, agreed);
+                if (agreed) window.CheckForUpdateInBackground();
             }
             QApplication::exec();
             window.StoreWindowState(context.settings.window);

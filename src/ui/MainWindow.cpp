@@ -243,7 +243,29 @@ MainWindow::MainWindow(Desktop& desktop) : desktop_(desktop) {
     NewProject();
 }
 
-MainWindow::~MainWindow() { desktop_.app.inputs.onFileAdded = nullptr; }
+MainWindow::~MainWindow() {
+    desktop_.app.inputs.onFileAdded = nullptr;
+    // The fetch ends within its bound; its report, queued to this window,
+    // is dropped with it.
+    if (updateCheck_.joinable()) updateCheck_.join();
+}
+
+void MainWindow::CheckForUpdateInBackground(const UpdateServer& server) {
+    if (updateChecking_) return;
+    if (updateCheck_.joinable()) updateCheck_.join();
+    updateChecking_ = true;
+    updateCheck_ = std::thread([this, server] {
+        const int newest = FetchNewestVersion(server);
+        QMetaObject::invokeMethod(
+            this,
+            [this, newest, server] {
+                updateChecking_ = false;
+                DesktopUpdatePrompts prompts(desktop_, this);
+                ReportNewestVersion(newest, prompts, server);
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 QAction* MainWindow::MakeAction(QObject* owner, Command command, bool withShortcutText) {
     const CommandInfo& info = Info(command);
@@ -455,11 +477,7 @@ void MainWindow::Run(Command command) {
         case Command::SaveProfile: SaveProfileDialog(); break;
         case Command::LoadProfile: LoadProfileDialog(); break;
         case Command::CustomConverter: OpenConverterFinder(*this); break;
-        case Command::CheckForNewVersion: {
-            DesktopUpdatePrompts prompts(desktop_, this);
-            CheckForUpdate(prompts);
-            break;
-        }
+        case Command::CheckForNewVersion: CheckForUpdateInBackground(); break;
         case Command::About: OpenAbout(*this); break;
     }
 }

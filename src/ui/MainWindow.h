@@ -6,9 +6,11 @@
 #include <QString>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "inputs/ProgressState.h"
+#include "update/UpdateCheck.h"
 
 #include "ui/Desktop.h"
 
@@ -107,6 +109,10 @@ public:
     // How the window was left: maximised keeps the last normal size and
     // position, minimised changes nothing.
     void StoreWindowState(WindowSettings& settings) const;
+    // Asks the update server on a thread of its own and tells the user on
+    // this one; the window keeps answering meanwhile. One check at a time.
+    void CheckForUpdateInBackground(const UpdateServer& server = {});
+    bool updateCheckRunning() const { return updateChecking_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -140,6 +146,8 @@ private:
     QMenu* listMenu_ = nullptr;
     QLabel* status_ = nullptr;
     std::vector<FailedFile> failedFiles_;
+    std::thread updateCheck_;
+    bool updateChecking_ = false;
 };
 
 }  // namespace tolvane

@@ -29,9 +29,16 @@ int ParseVersionNumber(const std::string& text) {
     return static_cast<int>(sign * value);
 }
 
-UpdateOutcome CheckForUpdate(UpdatePrompts& prompts, const UpdateServer& server) {
+int FetchNewestVersion(const UpdateServer& server) {
     WaitClock& clock = server.clock ? *server.clock : SystemWaitClock();
-    const int newest = ParseVersionNumber(WebGetText(server.dataAddress, ProductTitle(), clock));
+    return ParseVersionNumber(WebGetText(server.dataAddress, ProductTitle(), clock));
+}
+
+UpdateOutcome CheckForUpdate(UpdatePrompts& prompts, const UpdateServer& server) {
+    return ReportNewestVersion(FetchNewestVersion(server), prompts, server);
+}
+
+UpdateOutcome ReportNewestVersion(int newest, UpdatePrompts& prompts, const UpdateServer& server) {
     if (newest == 0) {
         prompts.ShowMessage(MessageBoxKind::Error, {"Msg", "Error"}, {"Msg", "Internet connection problems"});
         return UpdateOutcome::ConnectionProblem;
@@ -44,14 +51,22 @@ UpdateOutcome CheckForUpdate(UpdatePrompts& prompts, const UpdateServer& server)
     return UpdateOutcome::NewVersion;
 }
 
-bool AutoCheckForUpdate(GeneralSettings& general, int32_t now, UpdatePrompts& prompts,
-                        const UpdateServer& server) {
+bool AutoCheckDue(GeneralSettings& general, int32_t now, UpdatePrompts& prompts, bool& agreed) {
+    agreed = false;
     if (general.updateRange == kUpdateRangeNever) return false;
     const int64_t dueAt = int64_t{general.updateDate} + int64_t{UpdateIntervalDays(general.updateRange)} * 86400;
     if (!(dueAt < now)) return false;
-    if (prompts.Ask({"Msg", "Check for Updates"}, {"Msg", "Ask check for updates"})) CheckForUpdate(prompts, server);
+    agreed = prompts.Ask({"Msg", "Check for Updates"}, {"Msg", "Ask check for updates"});
     general.updateDate = now;
     return true;
+}
+
+bool AutoCheckForUpdate(GeneralSettings& general, int32_t now, UpdatePrompts& prompts,
+                        const UpdateServer& server) {
+    bool agreed = false;
+    const bool due = AutoCheckDue(general, now, prompts, agreed);
+    if (agreed) CheckForUpdate(prompts, server);
+    return due;
 }
 
 }  // namespace tolvane

@@ -52,6 +52,14 @@ enum class UpdateOutcome { ConnectionProblem, NoUpdate, NewVersion };
 // Fetches the newest version number, tells the user and, for a newer
 // version, offers to open the product page.
 UpdateOutcome CheckForUpdate(UpdatePrompts& prompts, const UpdateServer& server = {});
+// The two halves of CheckForUpdate: the fetch, which may wait for the
+// server (0 when no number came), and telling the user, which does not.
+int FetchNewestVersion(const UpdateServer& server);
+UpdateOutcome ReportNewestVersion(int newest, UpdatePrompts& prompts, const UpdateServer& server);
+
+// The schedule of AutoCheckForUpdate alone: true when a check was due, with
+// `agreed` telling whether the user wants it; the date moves to now then.
+bool AutoCheckDue(GeneralSettings& general, int32_t now, UpdatePrompts& prompts, bool& agreed);
 
 // At start-up: when the chosen interval has passed since the last automatic
 // check (strictly), asks whether to check; either way the date moves to now

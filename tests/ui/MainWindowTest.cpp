@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "support/ImageFixtures.h"
 #include "ui/DesktopFixture.h"
 #include "ui/InputChoicePopup.h"
+#include "update/LocalHttpServer.h"
 
 namespace tolvane::test {
 namespace {
@@ -352,6 +354,37 @@ TEST_F(MainWindowTest, StoredGeometryIsKeptOnTheScreen) {
         EXPECT_GE(placed.width(), 510);
         EXPECT_GE(placed.height(), 330);
     }
+}
+
+// A server that takes the request and never answers: the window keeps
+// handling events for the whole wait, and then tells of the problem.
+TEST_F(MainWindowTest, UpdateCheckWaitsForASilentServerWithoutBlockingTheWindow) {
+    // Ten seconds of the check's clock pass in a quarter of a second.
+    class FastClock : public WaitClock {
+    public:
+        int64_t NowMs() override { return now; }
+        void SleepMs(int ms) override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, ms / 40)));
+            now += ms;
+        }
+        std::atomic<int64_t> now{0};
+    } clock;
+    LocalHttpServer server("", LocalHttpServer::Mode::NeverAnswer);
+    UpdateServer at;
+    at.dataAddress = server.Address("/files/tolvane.dat");
+    at.clock = &clock;
+
+    window->CheckForUpdateInBackground(at);
+    EXPECT_TRUE(window->updateCheckRunning());
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(5);
+    while (window->updateCheckRunning()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_GE(ticks, 10);
+    EXPECT_GE(clock.now, 10000);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Internet connection problems!");
 }
 
 }  // namespace
