@@ -7,6 +7,7 @@
 #include "cli/OptionTable.h"
 #include "cli/Profile.h"
 #include "cli/ShardOption.h"
+#include "engine/MemoryBudget.h"
 #include "settings/NumberText.h"
 
 namespace tolvane {
@@ -73,6 +74,12 @@ std::string ApplyParameter(const OptionSpec& option, const std::string& name, co
             const std::string path = ProfilePathFor(value);
             if (LoadProfile(path, settings, result.warnings)) return {};
             return path == value ? kInvalidProfile : "Profile not found: " + value + " (" + path + ")";
+        }
+        if (option.run == RunTarget::MemoryLimit) {
+            const std::optional<uint64_t> bytes = ParseMemorySize(value);
+            if (!bytes) return InvalidValueText(option.name);
+            run.memoryLimit = *bytes;
+            return {};
         }
         if (option.run == RunTarget::Threads) {
             const std::optional<int32_t> threads = ParseWholeNumber(value);

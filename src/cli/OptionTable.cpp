@@ -72,6 +72,8 @@ constexpr OptionSpec kOptions[] = {
     Run("--THREADS", "", OptionKind::WholeNumber, RunTarget::Threads),
     // --shard=K/N or env/N: convert only this task's part of the set.
     Run("--SHARD", "", OptionKind::Text, RunTarget::Shard),
+    // --memory-limit=SIZE: the bytes the files in progress may take together.
+    Run("--MEMORY-LIMIT", "", OptionKind::Text, RunTarget::MemoryLimit),
 
     // Input decoding.
     Word("--DDS-LOAD-AS", S(input, ddsLoadAs), kDdsLoadModes),

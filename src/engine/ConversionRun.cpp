@@ -25,6 +25,7 @@
 #include "engine/FileSignature.h"
 #include "engine/ImagePipeline.h"
 #include "engine/LibraryMessages.h"
+#include "engine/MemoryBudget.h"
 #include "engine/OutputNaming.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
@@ -82,6 +83,7 @@ struct FileSlot {
     bool skipped = false;  // its output exists, and it is left alone
     bool placed = false;   // already moved into place by its worker
     bool finished = false;
+    std::string refusal;  // why it was not written, when the run refused it
     std::vector<std::string> lines;
 };
 
@@ -105,6 +107,7 @@ public:
           skipBeforeRendering_(skipMode_ != SkipExisting::Never && NamedBeforeRendering(work)),
           shard_(work.run.shard),
           firstNumber_(work.job.counters.sequenceNumber),
+          memory_(work.run.memoryLimit ? work.run.memoryLimit : DefaultMemoryBudget()),
           slots_(shard_.FilesOf(work.files.Size())) {
         for (size_t i = 0; i < work.files.Size(); ++i) {
             InputPlace& place = inputPlaces_[KeyOf(entryKeys_.Of(work.files[i].path))];
@@ -208,10 +211,18 @@ private:
             slot.skipped = LeavesExistingOutput(skipMode_, entry.path, slot.file.outputPath);
             if (slot.skipped) return;
         }
+        // Admitted by its decoded size: giant pictures wait for each other.
+        const uint64_t needs = InputPeakBytes(entry.path);
+        if (!memory_.Acquire(needs)) {
+            slot.refusal = "the picture needs about " + MemoryText(needs) + ", more than the memory limit of " +
+                           MemoryText(memory_.budget());
+            return;
+        }
         {
             const LibraryMessageCollector collect(debug_ ? &slot.lines : nullptr);
             slot.written = RenderToTemporary(settings, work_.job, slot.file, work_.watermark, slot.pending);
         }
+        memory_.Release(needs);
         // A name of its own goes into place at once, side by side with the
         // other workers, unless a file is there: that one is replaced in turn.
         if (slot.written && !ownName_.empty() && ownName_[index]) {
@@ -252,7 +263,7 @@ private:
     int64_t Commit(size_t index, std::unique_ptr<FileSlot> slot) {
         ConversionJob& job = work_.job;
         bool converted = false;
-        std::string refusal;
+        std::string& refusal = slot->refusal;
         if (slot->placed) {
             converted = true;
         } else if (slot->written) {
@@ -346,6 +357,7 @@ private:
     const bool skipBeforeRendering_;
     const ShardChoice shard_;
     const int32_t firstNumber_;  // %n% of the set's first file when numbered by place
+    MemoryGate memory_;
     // Used by the constructor, then by the committing worker.
     struct InputPlace {
         size_t last = 0;         // the entry's last position in the set

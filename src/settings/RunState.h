@@ -51,6 +51,7 @@ struct RunState {
     RunMode runMode = RunMode::Normal;
     int conversionThreads = 0;  // files converted at once; 0: one per processor
     ShardChoice shard;          // console only
+    uint64_t memoryLimit = 0;   // bytes the files in progress may take; 0: half the memory
     InterfaceChange interfaceChanged = InterfaceChange::None;
     int preferencesPage = 0;
 };

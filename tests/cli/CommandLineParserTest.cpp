@@ -51,6 +51,9 @@ TEST(CommandLineParser, OptionsValuesAndErrors) {
         // A blank instead of "=": the value is the option itself.
         {{"--jpg-quality", "95"}, bad, [](const Parsed& p) { EXPECT_EQ(p.settings.output.jpgQuality, 95); }},
         {{"--wm-text="}, bad, nullptr},
+        {{"--memory-limit=512M"}, "", [](const Parsed& p) { EXPECT_EQ(p.run.memoryLimit, uint64_t{512} << 20); }},
+        {{"--memory-limit=4g", "--memory-limit=100000"}, "", [](const Parsed& p) { EXPECT_EQ(p.run.memoryLimit, 100000u); }},
+        {{"--memory-limit=2T"}, "", [](const Parsed& p) { EXPECT_EQ(p.run.memoryLimit, uint64_t{2} << 40); }},
         {{"--profile"}, bad, nullptr},
         {{"-i", "--input=x"}, "", [](const Parsed& p) {
              EXPECT_EQ(p.run.inputRoot, "x");
@@ -157,6 +160,11 @@ TEST(CommandLineParser, RefusesWhatItDoesNotUnderstand) {
         {{"--threshold=%102"}, "Invalid threshold value"},
         {{"--rotation=1.5"}, "Invalid rotation value"},
         {{"--threads=many"}, "Invalid threads value"},
+        {{"--memory-limit=0"}, "Invalid memory-limit value"},
+        {{"--memory-limit=1.5G"}, "Invalid memory-limit value"},
+        {{"--memory-limit=4GB"}, "Invalid memory-limit value"},
+        {{"--memory-limit=-1"}, "Invalid memory-limit value"},
+        {{"--memory-limit=99999999999T"}, "Invalid memory-limit value"},
         {{"--gamma=1,5"}, "Invalid gamma value"},
         // Keywords: only the words of their table.
         {{"--tiff-compression=lzww"}, "Invalid tiff-compression value"},
@@ -186,11 +194,11 @@ TEST(OptionTable, NamesAreUniqueUpperCaseAndMatchTheirSettings) {
         EXPECT_EQ(option.kind == OptionKind::Keyword, !option.words.empty()) << option.name;
         if (option.name.ends_with("-BPP")) EXPECT_EQ(option.check, ValueCheck::Bpp) << option.name;
     }
-    EXPECT_EQ(names.size(), 133u);
+    EXPECT_EQ(names.size(), 134u);
     EXPECT_EQ(FindProfileKey("--FR-SOLID-OPACITY"), nullptr);
     EXPECT_EQ(FindProfileKey("--WM-SOLID-OPACITY"), FindOption("--FR-SOLID-OPACITY"));
     for (const char* notAKey : {"--INPUT", "-I", "--QUIET", "--PROFILE", "--DEBUG", "--PAUSE", "--OUTPUT", "--CONVERSION",
-                                "--THREADS", "--SHARD", "--DRY-RUN"})
+                                "--THREADS", "--SHARD", "--DRY-RUN", "--MEMORY-LIMIT"})
         EXPECT_EQ(FindProfileKey(notAKey), nullptr) << notAKey;
 }
 

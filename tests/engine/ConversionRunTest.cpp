@@ -310,3 +310,19 @@ TEST(ConversionRun, AnUnwritableOutputFolderIsTheReason) {
     EXPECT_EQ(events[1].outcome, FileOutcome::Failed);
     EXPECT_EQ(events[1].reason.rfind("cannot write to the output folder: ", 0), 0u) << events[1].reason;
 }
+
+TEST(ConversionRun, APictureBeyondTheMemoryLimitFailsAloneWithoutBeingDecoded) {
+    DebugRun r("%filename%.%ext%");
+    // 24-bit, loaded at 3 bytes a pixel plus two 32-bit working copies.
+    const std::string big = r.Add("big.png"), small = r.Add("small.png");
+    WriteImage(big, 320, 320);
+    WriteImage(small, 100, 100);
+    r.run.memoryLimit = 1 << 20;
+    r.run.conversionThreads = 2;
+    EXPECT_EQ(r.Convert().resultCount, 1);
+    EXPECT_TRUE(fs::exists(r.dir / "out/small.bmp"));
+    EXPECT_FALSE(fs::exists(r.dir / "out/big.bmp"));
+    EXPECT_NE(std::find(r.lines.begin(), r.lines.end(),
+                        "Not written: the picture needs about 2 MiB, more than the memory limit of 1 MiB"),
+              r.lines.end());
+}

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
+#include "reliability/PngBytes.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
@@ -15,14 +15,9 @@ PictureVerdict Check(const std::string& bytes, PictureFacts* facts = nullptr, co
     return CheckPictureBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), facts, limits);
 }
 
-std::string Deflated(size_t zeros) {
-    std::string raw(zeros, '\0');
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-              static_cast<uLong>(raw.size()), 9);
-    out.resize(size);
-    return out;
+std::string PngDeclaring(uint32_t width, uint32_t height, int bitDepth, int colourType) {
+    return test::PngFromChunks({test::PngHeaderChunk(width, height, bitDepth, colourType),
+                                test::PngChunk("IDAT", test::DeflateZeros(1000)), test::PngChunk("IEND", "")});
 }
 
 }  // namespace
@@ -59,9 +54,9 @@ TEST(PictureGuard, HeadersAreHeldToTheBudgetAndToTheirOwnSize) {
         {"jpeg of 65535 x 65535", test::JpegHeaderBytes(65535, 65535), PictureVerdict::TooLarge, PictureKind::Jpeg},
         {"jpeg of height 0", test::JpegHeaderBytes(100, 0), PictureVerdict::Damaged, PictureKind::Jpeg},
         {"jpeg without a frame", "\xFF\xD8\xFF\xD9", PictureVerdict::Damaged, PictureKind::Jpeg},
-        {"png of 16384 x 16384 in a few bytes", test::PngBytes(16384, 16384, 16, 6, Deflated(1000)),
+        {"png of 16384 x 16384 in a few bytes", PngDeclaring(16384, 16384, 16, 6),
          PictureVerdict::Implausible, PictureKind::Png},
-        {"png of 30000 x 30000", test::PngBytes(30000, 30000, 8, 0, Deflated(1000)), PictureVerdict::TooLarge,
+        {"png of 30000 x 30000", PngDeclaring(30000, 30000, 8, 0), PictureVerdict::TooLarge,
          PictureKind::Png},
         {"text", "hello", PictureVerdict::NotAPicture, PictureKind::Unknown},
         {"nothing", "", PictureVerdict::NotAPicture, PictureKind::Unknown},

@@ -34,13 +34,6 @@ void Big(std::string& out, uint32_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out += ByteOf(value, i);
 }
 
-void PngChunk(std::string& out, const char* type, const std::string& data) {
-    Big(out, static_cast<uint32_t>(data.size()), 4);
-    const std::string body = type + data;
-    out += body;
-    Big(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))), 4);
-}
-
 }  // namespace
 
 std::string BmpBytes(int32_t width, int32_t height, int bpp, uint32_t compression, size_t stored) {
@@ -73,15 +66,21 @@ std::string JpegHeaderBytes(uint16_t width, uint16_t height) {
 
 std::string PngBytes(uint32_t width, uint32_t height, int bitDepth, int colourType, const std::string& imageData) {
     std::string out("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&out](const std::string& type, const std::string& data) {
+        Big(out, static_cast<uint32_t>(data.size()), 4);
+        const std::string body = type + data;
+        out += body;
+        Big(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))), 4);
+    };
     std::string header;
     Big(header, width, 4);
     Big(header, height, 4);
     header += static_cast<char>(bitDepth);
     header += static_cast<char>(colourType);
     header += std::string(3, '\0');
-    PngChunk(out, "IHDR", header);
-    PngChunk(out, "IDAT", imageData);
-    PngChunk(out, "IEND", "");
+    chunk("IHDR", header);
+    chunk("IDAT", imageData);
+    chunk("IEND", "");
     return out;
 }
 

@@ -62,6 +62,13 @@ constexpr OptionNote kNotes[] = {
      "or the watermark, or an output folder inside the input folder when the output format is an input "
      "format, give an error and status 2",
      ""},
+    {"--MEMORY-LIMIT", "SIZE",
+     "How much memory the files in progress may take together, in bytes or with K, M, G or T (units of 1024): "
+     "512M, 4G. Each file counts by what its conversion needs at its peak (the decoded picture and the working "
+     "copies), so a batch of giant pictures converts fewer at a time; a file that alone needs more fails "
+     "without being decoded.",
+     "a size that is not a positive number with an optional unit: \"Invalid memory-limit value\"",
+     "half of the physical memory"},
 
     // Input decoding.
     {"--DDS-LOAD-AS", "", "Channel order DDS input is loaded in.", "", ""},
