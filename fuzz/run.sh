@@ -9,6 +9,9 @@
 #   fuzz/run.sh [SECONDS-PER-TARGET] [TARGET...]     (default: 60, every target)
 #   JOBS=4 fuzz/run.sh 1800 png settings
 #   FUZZ_BUILD=/elsewhere/build fuzz/run.sh ...   (build and work folder; default build-fuzz)
+#   CPU_MINUTES=30 fuzz/run.sh 3600 ...   (each target stops once it has used that much CPU
+#                                          time, or at the time given, whichever comes first:
+#                                          on a busy machine wall time says little)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -37,7 +40,7 @@ extra_seeds() {
 # Pictures need room; for the rest libFuzzer's own choice (from the corpus) is faster.
 max_len() {
   case $1 in
-    png) echo -max_len=65536 ;;
+    png | picture) echo -max_len=65536 ;;
   esac
 }
 
@@ -48,10 +51,13 @@ run_one() {
   local target=$1 work="$build/work/$1" findings="$build/findings/$1"
   mkdir -p "$work" "$findings" "fuzz/corpus/$target"
   local end=$((SECONDS + seconds)) runs=0 execs=0 stops=0 cpu=0 log
-  while ((SECONDS < end)); do
+  local cpu_goal=$((${CPU_MINUTES:-0} * 60)) slice
+  while ((SECONDS < end)) && { ((cpu_goal == 0)) || awk -v c="$cpu" -v g="$cpu_goal" 'BEGIN { exit !(c < g) }'; }; do
     log="$findings/run-$runs.log"
+    slice=$((end - SECONDS))
+    ((cpu_goal > 0 && slice > 300)) && slice=300
     /usr/bin/time -f '%U %S' -o "$findings/run-$runs.cpu" "$build/fuzz_$target" "$work" "fuzz/corpus/$target" $(extra_seeds "$target") \
-      -max_total_time=$((end - SECONDS)) -timeout=10 -rss_limit_mb=4096 $(max_len "$target") \
+      -max_total_time=$slice -timeout=10 -rss_limit_mb=4096 $(max_len "$target") \
       -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1 || ((stops++))
     # "Done N runs" at a normal end; otherwise the last "#N" status line.
     local done_runs
@@ -67,9 +73,9 @@ run_one() {
   if [ -n "$(ls -A "$merged")" ]; then
     rm -rf "fuzz/corpus/$target" && mv "$merged" "fuzz/corpus/$target"
   fi
-  echo "$target: ${seconds} s, $(awk -v s="$cpu" 'BEGIN { printf "%.1f", s / 60 }') CPU-minutes, $execs executions, $stops stops (crash, hang or report)," \
+  echo "$target: $((SECONDS - end + seconds)) s, $(awk -v s="$cpu" 'BEGIN { printf "%.1f", s / 60 }') CPU-minutes, $execs executions, $stops stops (crash, hang or report)," \
     "$(find "$findings" -maxdepth 1 -type f ! -name '*.log' ! -name '*.cpu' | wc -l) saved findings," \
-    "corpus $(ls "fuzz/corpus/$target" | wc -l) files"
+    "corpus $(ls "fuzz/corpus/$target" | wc -l) files, $(grep -oE 'cov: [0-9]+' "$log" | tail -n 1 | cut -d' ' -f2) edges"
 }
 
 running=0

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <span>
 #include <string_view>
 #include <variant>
@@ -231,7 +233,9 @@ void UpgradeOlderLayout(const IniDocument& ini, ConversionSettings& settings) {
     const int32_t layout = settings.general.cfg;
     if (layout < 11 && settings.advanced.filenameMask.find("%ext%") == std::string::npos)
         settings.advanced.filenameMask += ".%ext%";
-    if (layout < 14 && settings.input.rawLoadAs != 0) settings.input.rawLoadAs += 2;
+    // Saturating: a stored value of any size must not overflow.
+    if (layout < 14 && settings.input.rawLoadAs != 0)
+        settings.input.rawLoadAs = std::min(settings.input.rawLoadAs, INT32_MAX - 2) + 2;
     if (layout < 19) {
         // Layout 19 renamed the colour "model" keys to "mode".
         if (int32_t mode = ReadNumberOr(ini, "Input", "PSD Color Model", 0); mode != 0)

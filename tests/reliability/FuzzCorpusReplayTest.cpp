@@ -33,6 +33,7 @@ const Target kTargets[] = {
     {"gif", fuzz::FuzzGif},
     {"avif", fuzz::FuzzAvif},
     {"jxl", fuzz::FuzzJxl},
+    {"picture", fuzz::FuzzPicture},
 };
 
 void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }

@@ -148,6 +148,7 @@ TEST(SettingsFile, UpgradesOlderLayouts) {
         {{"[General]", "CFG = 10", "[Advanced]", "Filename Mask = %ext%_x"}, "%ext%_x", 0, 0, 0},
         {{"[General]", "CFG = 13", "[Input]", "RAW Load As = 0"}, "%filename%.%ext%", 0, 0, 0},
         {{"[General]", "CFG = 14", "[Input]", "RAW Load As = 1"}, "%filename%.%ext%", 1, 0, 0},
+        {{"[General]", "CFG = 13", "[Input]", "RAW Load As = 6666666666"}, "%filename%.%ext%", INT32_MAX, 0, 0},
         {{"[General]", "CFG = 18", "[Input]", "PSD Color Model = 2", "PSD Color Mode = 0", "[Output]",
           "TIFF Color Model = 1"}, "%filename%.%ext%", 0, 2, 1},
         {{"[General]", "CFG = 18", "[Input]", "PSD Color Model = 0", "PSD Color Mode = 1"}, "%filename%.%ext%", 0, 1, 0},
