@@ -123,10 +123,20 @@ int OrientationOf(PictureKind kind, const std::vector<uint8_t>& bytes, FIBITMAP*
 
 // The JPEG decoder fills a picture whose data ends early with grey and says
 // nothing; a file without its end marker after the scan data is cut off.
+// The scan is found by walking the segments, as an Exif thumbnail holds a
+// scan and an end marker of its own.
 bool JpegEnds(const std::vector<uint8_t>& bytes) {
-    static const uint8_t kScan[2] = {0xFF, 0xDA}, kEnd[2] = {0xFF, 0xD9};
-    const auto scan = std::search(bytes.begin(), bytes.end(), kScan, kScan + 2);
-    return std::search(scan, bytes.end(), kEnd, kEnd + 2) != bytes.end();
+    size_t pos = 2;
+    while (pos + 4 <= bytes.size() && bytes[pos] == 0xFF && bytes[pos + 1] != 0xDA) {
+        if (bytes[pos + 1] == 0xFF) {  // fill byte
+            ++pos;
+            continue;
+        }
+        pos += 2 + (size_t{bytes[pos + 2]} << 8 | bytes[pos + 3]);
+    }
+    if (pos >= bytes.size()) return false;
+    static const uint8_t kEnd[2] = {0xFF, 0xD9};
+    return std::search(bytes.begin() + static_cast<std::ptrdiff_t>(pos), bytes.end(), kEnd, kEnd + 2) != bytes.end();
 }
 
 Bitmap DecodeWithLibrary(PictureKind kind, std::vector<uint8_t>& bytes, ImageMetadata* metadata) {

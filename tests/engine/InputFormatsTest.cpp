@@ -268,7 +268,14 @@ std::string WebpCanvasBytes(uint32_t width, uint32_t height) {
 // Files that declare far more than they hold: each fails on its own, in the
 // checks before any decoder sees it, with a reason.
 TEST(InputFormats, HostileHeadersAreRefusedBeforeDecoding) {
+    // A JPEG cut in its scan data, whose Exif segment holds a thumbnail's scan and end markers.
+    const Bitmap photo = test::MakeFixture(test::Fixture::Rgb24, 64, 48);
+    const std::string jpeg = Encoded(photo.get(), "jpg");
+    const std::string thumbnail = std::string("Exif\0\0\xFF\xD8\xFF\xDA\0\x02\xFF\xD9", 14);
+    const std::string withThumbnail = jpeg.substr(0, 2) + "\xFF\xE1" + std::string(1, '\0') +
+                                      static_cast<char>(thumbnail.size() + 2) + thumbnail + jpeg.substr(2);
     const std::pair<const char*, std::string> cases[] = {
+        {"cut-with-thumbnail.jpg", withThumbnail.substr(0, withThumbnail.size() * 3 / 4)},
         {"60000x60000.tif", TiffBytes(60000, 60000, 60000, 1, 8, 200)},
         {"huge-strip-count.tif", TiffBytes(100, 100, 1, 1u << 30, 8, 200)},
         {"more-strips-than-rows.tif", TiffBytes(10, 10, 1, 40, 8, 400)},
