@@ -6,10 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/ImageFixtures.h"
 #include "engine/ImagePipeline.h"
 #include "engine/OutputNaming.h"
 #include "engine/Watermark.h"
+#include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
 using namespace tolvane;

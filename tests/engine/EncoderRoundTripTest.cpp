@@ -9,13 +9,12 @@
 #include <limits>
 
 #include "engine/AvifWriter.h"
-#include "engine/ImageFixtures.h"
 #include "engine/ImageMetadata.h"
 #include "engine/JxlWriter.h"
-#include "engine/TinyBitmaps.h"
 #include "engine/WebpWriter.h"
 #include "reliability/PngBytes.h"
 #include "support/ColourProfiles.h"
+#include "support/ImageFixtures.h"
 #include "support/Magick.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"

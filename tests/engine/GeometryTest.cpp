@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Geometry.h"
-#include "engine/TinyBitmaps.h"
+#include "support/ImageFixtures.h"
 
 #include <utility>
 

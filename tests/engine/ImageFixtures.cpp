@@ -1,4 +1,4 @@
-#include "engine/ImageFixtures.h"
+#include "support/ImageFixtures.h"
 
 #include <IL/il.h>
 

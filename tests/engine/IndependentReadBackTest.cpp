@@ -7,8 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/ImageFixtures.h"
-#include "engine/TinyBitmaps.h"
+#include "support/ImageFixtures.h"
 #include "support/Magick.h"
 #include "support/TempDir.h"
 

@@ -9,7 +9,6 @@
 #include <random>
 
 #include "engine/AvifWriter.h"
-#include "engine/ImageFixtures.h"
 #include "engine/InputLoader.h"
 #include "engine/JxlWriter.h"
 #include "formats/FormatCatalogue.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/TinyBitmaps.h"
 #include "reliability/PngBytes.h"
 #include "support/ColourProfiles.h"
+#include "support/ImageFixtures.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
 

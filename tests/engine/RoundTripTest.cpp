@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/ImageFixtures.h"
 #include "engine/ImagePipeline.h"
 #include "formats/FormatCatalogue.h"
+#include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
 using namespace tolvane;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/TinyBitmaps.h"
+#include "support/ImageFixtures.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
 

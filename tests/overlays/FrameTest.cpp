@@ -2,7 +2,7 @@
 
 #include "engine/Colour.h"
 #include "engine/Frame.h"
-#include "engine/TinyBitmaps.h"
+#include "support/ImageFixtures.h"
 
 using namespace tolvane;
 using test::PixelAt;

@@ -6,7 +6,6 @@
 #include <thread>
 #include <set>
 
-#include "engine/TinyBitmaps.h"
 #include "engine/Watermark.h"
 #include "overlays/Drawing.h"
 #include "support/ImageFixtures.h"

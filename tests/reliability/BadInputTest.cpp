@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <random>
 
-#include "engine/ImageFixtures.h"
 #include "engine/ImagePipeline.h"
 #include "reliability/PngBytes.h"
+#include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
 namespace tolvane {

@@ -12,9 +12,9 @@
 #include <fstream>
 #include <random>
 
-#include "engine/ImageFixtures.h"
 #include "engine/ImagePipeline.h"
 #include "inputs/InputGathering.h"
+#include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
 namespace tolvane {
