@@ -70,17 +70,6 @@ void FixPngChecksums(std::string& bytes) {
     }
 }
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-fuzz-XXXXXX").string();
-    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    path_ = pattern + "/";
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::string ScratchFolder::Write(const std::string& name, std::string_view bytes) const {
     const std::string path = path_ + name;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -16,6 +16,7 @@
 #include <FreeImage.h>
 
 #include "engine/PictureGuard.h"
+#include "support/TempDir.h"
 
 #ifdef TOLVANE_LIBFUZZER
 #define TOLVANE_FUZZ_ENTRY(function)                                            \
@@ -101,11 +102,6 @@ std::string BitmapDifference(FIBITMAP* a, FIBITMAP* b);
 // A private folder for the files a target needs, removed with its contents.
 class ScratchFolder {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
     // Ends with '/'.
     const std::string& path() const { return path_; }
     // Writes a file in the folder and answers its full path.
@@ -114,7 +110,8 @@ public:
     std::string Listing() const;
 
 private:
-    std::string path_;
+    test::TempDir folder_;
+    std::string path_ = folder_.str();
 };
 
 }  // namespace tolvane::fuzz
