@@ -72,7 +72,6 @@ struct OptionSpec {
     std::string_view ProfileKey() const { return profileName.empty() ? name : profileName; }
 
     // Builders for the table.
-    constexpr OptionSpec Short(std::string_view n) const { auto o = *this; o.shortName = n; return o; }
     constexpr OptionSpec Also(SettingField f, int8_t v = 1) const { auto o = *this; o.alsoSets = f; o.alsoValue = v; return o; }
     constexpr OptionSpec AlsoReads(ValueWords w) const { auto o = *this; o.alsoReads = w; return o; }
     constexpr OptionSpec Sets(int8_t v) const { auto o = *this; o.flagValue = v; return o; }
