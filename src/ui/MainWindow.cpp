@@ -41,6 +41,7 @@
 #include "themes/ThemeConfig.h"
 #include "ui/UiText.h"
 #include "ui/preferences/DesktopPreferences.h"
+#include "ui/preferences/PreferencePages.h"
 #include "ui/preferences/PreferencesPickers.h"
 #include "update/MakerPages.h"
 
@@ -455,7 +456,7 @@ void MainWindow::Run(Command command) {
             break;
         case Command::Convert: StartConversion(*this); break;
         case Command::OutputFormatOptions:
-            desktop_.app.run.preferencesPage = 3;
+            desktop_.app.run.preferencesPage = kOutputPage;
             [[fallthrough]];
         case Command::Preferences: {
             QtPreferencesPickers pickers;

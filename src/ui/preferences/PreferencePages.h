@@ -80,6 +80,7 @@ struct PageSpec {
 // The nine pages in list order.
 std::vector<PageSpec> PreferencePages();
 
+// The page of the output formats' own options.
 inline constexpr int kOutputPage = 3;
 
 }  // namespace tolvane
