@@ -31,7 +31,7 @@ set(TOLVANE_MANPAGE_SOURCES tools/manpage/ManPage.cpp tools/manpage/OptionNotes.
 add_executable(tolvane_man_page tools/manpage/main.cpp ${TOLVANE_MANPAGE_SOURCES})
 target_include_directories(tolvane_man_page PRIVATE tools)
 target_link_libraries(tolvane_man_page PRIVATE tolvane_core)
-target_compile_options(tolvane_man_page PRIVATE -Wall -Wextra)
+tolvane_warnings(tolvane_man_page)
 set(TOLVANE_MAN_PAGE ${CMAKE_BINARY_DIR}/man/tolvane.1)
 set(TOLVANE_COMPLETIONS_DIR ${CMAKE_BINARY_DIR}/completions)
 set(TOLVANE_COMPLETIONS
