@@ -281,17 +281,6 @@ TEST(ConvertImage, AFailedWriteInPlaceKeepsTheInputAndLeavesNoTemporaryFile) {
     }
 }
 
-TEST(ConvertImage, AnOutputPathTakenByAFolderFailsCleanly) {
-    TempDir dir;
-    const std::string input = (dir / "x.png").string();
-    ASSERT_TRUE(SavePng(MakeFixture(Fixture::Rgb24), input));
-    std::filesystem::create_directories(dir / "out" / "x.gif");
-    Conversion conversion(input, (dir / "out").string() + "/", "gif");
-    EXPECT_FALSE(conversion.Convert());
-    EXPECT_EQ(CountEntries(dir / "out"), 1u);
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "out" / "x.gif"));
-}
-
 TEST(ConvertImage, ImpossibleDepthFailsWithoutTouchingTheOutput) {
     TempDir dir;
     const std::string input = (dir / "x.png").string();

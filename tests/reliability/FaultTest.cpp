@@ -149,12 +149,12 @@ TEST(Faults, OutputNameTakenByAFolder) {
     test::WriteFile(in / "picture.png", NoisePng(32));
     fs::create_directories(out / "picture.bmp");
     test::WriteFile(out / "picture.bmp" / "kept.txt", "inside");
-    for (const char* extension : {"bmp", "bmp", "psd"}) {
-        if (std::string(extension) == "psd") fs::create_directories(out / "picture.psd");
+    for (const std::string extension : {"bmp", "bmp", "psd", "gif"}) {
+        if (extension != "bmp") fs::create_directories(out / ("picture." + extension));
         Conversion conversion((in / "picture.png").string(), out.str(), extension);
         EXPECT_FALSE(conversion.Convert()) << extension;
     }
-    EXPECT_EQ(FolderNames(out.path()), (std::vector<std::string>{"picture.bmp", "picture.bmp/kept.txt", "picture.psd"}));
+    EXPECT_EQ(FolderNames(out.path()), (std::vector<std::string>{"picture.bmp", "picture.bmp/kept.txt", "picture.gif", "picture.psd"}));
     EXPECT_EQ(test::ReadFile(out / "picture.bmp" / "kept.txt"), "inside");
 }
 
