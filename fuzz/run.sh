@@ -31,7 +31,7 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null 
 # Seeds that are not ours to keep in the repository, used when present.
 extra_seeds() {
   case $1 in
-    png) [ -d /usr/share/doc/libsixel-examples/examples/images/pngsuite ] &&
+    png|plain_png) [ -d /usr/share/doc/libsixel-examples/examples/images/pngsuite ] &&
            echo /usr/share/doc/libsixel-examples/examples/images/pngsuite/*/ ;;
   esac
   true
@@ -40,7 +40,7 @@ extra_seeds() {
 # Pictures need room; for the rest libFuzzer's own choice (from the corpus) is faster.
 max_len() {
   case $1 in
-    png | picture) echo -max_len=65536 ;;
+    png | picture | plain_png) echo -max_len=65536 ;;
   esac
 }
 

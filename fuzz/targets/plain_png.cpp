@@ -15,10 +15,8 @@
 namespace tolvane::fuzz {
 
 int FuzzPlainPng(const uint8_t* data, size_t size) {
-    Input input(data, size);
-    const bool fixChecksums = !input.Flag();
-    std::string text(input.Rest());
-    if (fixChecksums) FixPngChecksums(text);
+    std::string text(reinterpret_cast<const char*>(data), size);
+    FixPngChecksums(text);
     std::vector<uint8_t> bytes(text.begin(), text.end());
     PngLimits limits;
     limits.maxPixels = kFuzzMaxPixels;

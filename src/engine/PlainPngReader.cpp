@@ -1,6 +1,7 @@
 #include "engine/PlainPngReader.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -148,9 +149,10 @@ bool MakePlan(const uint8_t* data, const PngHeader& header, const PngChunkMap& c
     return !plan.imageData.empty();
 }
 
-// Data whose zlib header declares a window smaller than 32 KiB may reach
-// further back than zlib allows; libdeflate would not notice, so such data is
-// only taken when the whole picture fits in that window.
+// The loader inflates row by row through a window of the size the zlib
+// header declares; inflating in one go, a stream reaching further back than
+// that window would pass. Such data is only taken when a 32 KiB window is
+// declared (deflate reaches no further) or the whole picture fits in it.
 bool WindowFits(const uint8_t* stream, size_t length, uint64_t inflated) {
     if (length < 2) return false;
     const int bits = (stream[0] >> 4) + 8;
@@ -232,9 +234,36 @@ bool UnfilterAll(uint8_t* filtered, uint32_t height, size_t rowBytes, FIBITMAP* 
     return true;
 }
 
-struct DecompressorDeleter {
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
+// zlib's verdict, not libdeflate's: libdeflate takes some invalid streams
+// (length and distance codes deflate does not define) that zlib and so the
+// loader refuse. The whole stream must hold exactly `size` bytes.
+bool Inflate(const uint8_t* stream, size_t length, uint8_t* out, size_t size) {
+    z_stream z{};
+    // Window bits 0: the header's window, as the loader uses.
+    if (inflateInit2(&z, 0) != Z_OK) return false;
+    bool ok = true;
+    z.next_out = out;
+    size_t left = size;
+    while (ok) {
+        // zlib counts in 32 bits; feed both sides in slices.
+        if (z.avail_in == 0 && length > 0) {
+            z.next_in = const_cast<uint8_t*>(stream);
+            z.avail_in = static_cast<uInt>(std::min<size_t>(length, 1u << 30));
+            stream += z.avail_in;
+            length -= z.avail_in;
+        }
+        if (z.avail_out == 0 && left > 0) {
+            z.avail_out = static_cast<uInt>(std::min<size_t>(left, 1u << 30));
+            left -= z.avail_out;
+        }
+        const int status = inflate(&z, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) break;
+        if (status != Z_OK) ok = false;
+    }
+    ok = ok && z.avail_out == 0 && left == 0;
+    inflateEnd(&z);
+    return ok;
+}
 
 }  // namespace
 
@@ -266,15 +295,7 @@ Bitmap ReadPlainPng(const uint8_t* data, size_t size, const PngHeader& header, c
 
     std::unique_ptr<uint8_t[]> filtered(new (std::nothrow) uint8_t[filteredBytes]);
     if (!filtered) return Bitmap();
-    {
-        std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
-        if (!inflater) return Bitmap();
-        size_t consumed = 0;
-        // No room for more and no tolerance for less: the size is known.
-        if (libdeflate_zlib_decompress_ex(inflater.get(), stream, plan.imageDataBytes, filtered.get(), filteredBytes,
-                                          &consumed, nullptr) != LIBDEFLATE_SUCCESS)
-            return Bitmap();
-    }
+    if (!Inflate(stream, plan.imageDataBytes, filtered.get(), filteredBytes)) return Bitmap();
     joined = {};
 
     const int bpp = header.colourType == 4 ? 32 : channels * 8;
