@@ -1,5 +1,6 @@
 #include "engine/ColourDepth.h"
 
+#include "engine/TrueColour.h"
 #include "formats/FormatCatalogue.h"
 
 namespace tolvane {
@@ -48,6 +49,12 @@ int32_t ChooseOutputBpp(const RunChoices& choices, int32_t sourceBpp) {
 Bitmap ApplyColourDepth(Bitmap bitmap, const RunChoices& choices, ConversionFile& file) {
     if (choices.automaticDepth) file.outputBpp = ChooseOutputBpp(choices, file.sourceBpp);
     if (!bitmap) return bitmap;
+    // A colour palette (its transparency flattened or not) is 8 bits deep,
+    // but formats that take 8 bits as grey would lose its colours: an
+    // automatic depth keeps them at 24 bits.
+    if (choices.automaticDepth && file.outputBpp == 8 && IsGreyAtEightBits(choices.conversion) &&
+        FreeImage_GetColorType(bitmap.get()) != FIC_MINISBLACK && !IsGreyPalette(bitmap.get()))
+        file.outputBpp = NearestAllowedBpp(choices.conversion, 24);
     if (static_cast<int32_t>(FreeImage_GetBPP(bitmap.get())) == file.outputBpp) return bitmap;
     switch (file.outputBpp) {
     case 1:

@@ -326,3 +326,39 @@ TEST(ConversionRun, APictureBeyondTheMemoryLimitFailsAloneWithoutBeingDecoded) {
                         "Not written: the picture needs about 2 MiB, more than the memory limit of 1 MiB"),
               r.lines.end());
 }
+
+// A colour palette with a transparent entry, to jpg at the automatic depth,
+// keeps its colours instead of coming out grey; an opaque grey one stays grey.
+TEST(ConversionRun, APaletteToJpgAtTheAutomaticDepthKeepsItsColours) {
+    for (const bool grey : {false, true}) {
+        DebugRun r("%filename%.%ext%");
+        r.run.conversion = "jpg";
+        FIBITMAP* palette = FreeImage_Allocate(16, 16, 8);
+        RGBQUAD* entries = FreeImage_GetPalette(palette);
+        for (int i = 0; i < 256; ++i)
+            entries[i] = grey ? RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0} : RGBQUAD{0, 0, 200, 0};  // red when colour
+        BYTE table[256];
+        std::fill(std::begin(table), std::end(table), BYTE{255});
+        table[0] = 0;  // entry 0 is transparent; no pixel uses it
+        if (!grey) FreeImage_SetTransparencyTable(palette, table, 256);
+        for (unsigned y = 0; y < 16; ++y)
+            for (unsigned x = 0; x < 16; ++x) {
+                BYTE index = 128;
+                FreeImage_SetPixelIndex(palette, x, y, &index);
+            }
+        const std::string path = r.Add("p.png");
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, palette, path.c_str(), 0));
+        FreeImage_Unload(palette);
+        EXPECT_EQ(r.Convert().resultCount, 1);
+        FIBITMAP* out = FreeImage_Load(FIF_JPEG, (r.dir.str() + "out/p.jpg").c_str(), 0);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(FreeImage_GetBPP(out), grey ? 8u : 24u) << grey;
+        if (!grey) {
+            RGBQUAD pixel{};
+            FreeImage_GetPixelColor(out, 8, 8, &pixel);
+            EXPECT_GT(pixel.rgbRed, 150);
+            EXPECT_LT(pixel.rgbGreen, 60);
+        }
+        FreeImage_Unload(out);
+    }
+}
