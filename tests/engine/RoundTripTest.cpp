@@ -80,7 +80,11 @@ TEST_P(RoundTrip, EveryFixtureAtEveryDepth) {
             ASSERT_TRUE(conversion.Convert());
             const std::string output = outFolder + FixtureName(fixture) + "." + extension;
             EXPECT_EQ(conversion.file.outputPath, output);
-            EXPECT_EQ(conversion.file.outputBpp, bpp ? bpp : NearestAllowedBpp(extension, conversion.file.sourceBpp));
+            // A colour palette keeps its colours where 8 bits would be grey.
+            int automatic = NearestAllowedBpp(extension, conversion.file.sourceBpp);
+            const bool greyAtEight = extension == "jpg" || extension == "j2k" || extension == "jp2" || extension == "jxr";
+            if (fixture == Fixture::Palette8 && greyAtEight && automatic == 8) automatic = NearestAllowedBpp(extension, 24);
+            EXPECT_EQ(conversion.file.outputBpp, bpp ? bpp : automatic);
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outFolder), {}), 1) << "stray files";
 
             ReadBack back = ReadOutput(output, extension);
