@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each for the given time, several at
-# once. New inputs go to a work folder; at the end each target's corpus is
-# merged back, minimised, into fuzz/corpus/<target>/, which the test suite
-# replays. Crashes, hangs and reports land in build-fuzz/findings/<target>/;
-# after one, the target starts again until its time is up.
+# once. The working corpus lives outside the repository, in
+# ../fuzz-corpus/<target>/ beside it (FUZZ_CORPUS moves it); it starts from
+# the seeds and regression inputs of fuzz/corpus/<target>/, which the test
+# suite replays, and is minimised in place at the end. fuzz/corpus/ is not
+# written: a crash, once fixed, goes there by hand, minimised
+# (fuzz_<target> -minimize_crash=1 FILE), with the fix. Crashes, hangs and
+# reports land in build-fuzz/findings/<target>/; after one, the target starts
+# again until its time is up.
 #
 #   fuzz/run.sh [SECONDS-PER-TARGET] [TARGET...]     (default: 60, every target)
 #   JOBS=4 fuzz/run.sh 1800 png settings
-#   FUZZ_BUILD=/elsewhere/build fuzz/run.sh ...   (build and work folder; default build-fuzz)
+#   FUZZ_BUILD=/elsewhere/build fuzz/run.sh ...   (build and findings folder; default build-fuzz)
+#   FUZZ_CORPUS=/elsewhere/corpus fuzz/run.sh ...   (working corpus; default ../fuzz-corpus)
 #   CPU_MINUTES=30 fuzz/run.sh 3600 ...   (each target stops once it has used that much CPU
 #                                          time, or at the time given, whichever comes first:
 #                                          on a busy machine wall time says little)
@@ -18,6 +23,7 @@ seconds=${1:-60}
 shift || true
 jobs=${JOBS:-$(nproc)}
 build=${FUZZ_BUILD:-build-fuzz}
+corpus=${FUZZ_CORPUS:-../fuzz-corpus}
 
 bash fuzz/install-fuzz-deps.sh || exit 1
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_FUZZ=ON -DTOLVANE_BUILD_TESTS=OFF \
@@ -48,7 +54,7 @@ max_len() {
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=16:malloc_context_size=10:fast_unwind_on_malloc=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_one() {
-  local target=$1 work="$build/work/$1" findings="$build/findings/$1"
+  local target=$1 work="$corpus/$1" findings="$build/findings/$1"
   mkdir -p "$work" "$findings" "fuzz/corpus/$target"
   local end=$((SECONDS + seconds)) runs=0 execs=0 stops=0 cpu=0 log
   local cpu_goal=$((${CPU_MINUTES:-0} * 60)) slice
@@ -69,13 +75,13 @@ run_one() {
   done
   local merged="$build/merged/$target"
   rm -rf "$merged" && mkdir -p "$merged"
-  "$build/fuzz_$target" -merge=1 "$merged" "fuzz/corpus/$target" "$work" >"$findings/merge.log" 2>&1
+  "$build/fuzz_$target" -merge=1 "$merged" "$work" >"$findings/merge.log" 2>&1
   if [ -n "$(ls -A "$merged")" ]; then
-    rm -rf "fuzz/corpus/$target" && mv "$merged" "fuzz/corpus/$target"
+    rm -rf "$work" && mv "$merged" "$work"
   fi
   echo "$target: $((SECONDS - end + seconds)) s, $(awk -v s="$cpu" 'BEGIN { printf "%.1f", s / 60 }') CPU-minutes, $execs executions, $stops stops (crash, hang or report)," \
     "$(find "$findings" -maxdepth 1 -type f ! -name '*.log' ! -name '*.cpu' | wc -l) saved findings," \
-    "corpus $(ls "fuzz/corpus/$target" | wc -l) files, $(grep -oE 'cov: [0-9]+' "$log" | tail -n 1 | cut -d' ' -f2) edges"
+    "corpus $(ls "$work" | wc -l) files, $(grep -oE 'cov: [0-9]+' "$log" | tail -n 1 | cut -d' ' -f2) edges"
 }
 
 running=0
