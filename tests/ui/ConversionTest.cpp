@@ -32,6 +32,20 @@ void ChooseOutputFolder(MainWindow& window, const std::string& folder) {
     window.folderBox()->setCurrentIndex(window.folderBox()->count() - 1);
 }
 
+// Runs Convert and clicks OK once the progress dialog has finished, after
+// `atEnd` has looked at it.
+void ConvertAndDismiss(MainWindow& window, const std::function<void(ConversionProgressDialog&)>& atEnd = {}) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->finished()) return;
+        if (atEnd) atEnd(*dialog);
+        dialog->okButton()->click();
+    });
+    poll.start(10);
+    window.Run(Command::Convert);
+}
+
 struct RefusalCase {
     const char* name;
     std::function<void(ConversionTest&, AppContext&)> arrange;
@@ -382,22 +396,16 @@ TEST_F(ConversionTest, FailedFilesShowTheirReasonInTheListAndTheSummary) {
     QString title, failedText;
     bool buttonShown = false;
     QStringList dialogRows;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->finished()) return;
-        title = dialog->windowTitle();
-        failedText = dialog->timeLabel()->text();
-        buttonShown = dialog->failedButton()->isVisible();
-        dialog->failedButton()->click();
-        QTreeWidget* list = dialog->failedFilesDialog()->list();
+    ConvertAndDismiss(*window, [&](ConversionProgressDialog& dialog) {
+        title = dialog.windowTitle();
+        failedText = dialog.timeLabel()->text();
+        buttonShown = dialog.failedButton()->isVisible();
+        dialog.failedButton()->click();
+        QTreeWidget* list = dialog.failedFilesDialog()->list();
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             dialogRows << list->topLevelItem(i)->text(0) + " | " + list->topLevelItem(i)->text(1);
-        dialog->failedFilesDialog()->close();
-        dialog->okButton()->click();
+        dialog.failedFilesDialog()->close();
     });
-    poll.start(10);
-    window->Run(Command::Convert);
 
     EXPECT_EQ(title, "Conversion complete (4/4)");
     EXPECT_EQ(failedText, "Files failed: 3 of 4");
@@ -420,13 +428,7 @@ TEST_F(ConversionTest, AnUnwritableOutputFolderFailsEveryFileVisibly) {
     const bool root = geteuid() == 0;
     if (!root) std::filesystem::permissions(out, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     ChooseOutputFolder(*window, root ? "/sys/" : out);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget());
-        if (dialog && dialog->finished()) dialog->okButton()->click();
-    });
-    poll.start(10);
-    window->Run(Command::Convert);
+    ConvertAndDismiss(*window);
     std::filesystem::permissions(out, std::filesystem::perms::owner_all);
     EXPECT_EQ(window->statusText(), "Conversion complete - Files failed: 2 of 2");
     ASSERT_EQ(window->failedFiles().size(), 2u);
@@ -506,13 +508,7 @@ TEST_F(ConversionTest, ASavedProfileMakesTheConsoleWriteWhatTheDesktopWrote) {
     std::filesystem::create_directories(consoleOut);
     ChooseOutputFolder(*window, desktopOut);
     window->formatBox()->setCurrentIndex(window->formatBox()->findText("JPG", Qt::MatchStartsWith));
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget());
-        if (dialog && dialog->finished()) dialog->okButton()->click();
-    });
-    poll.start(10);
-    window->Run(Command::Convert);
+    ConvertAndDismiss(*window);
 
     const std::string profile = config + "/Tolvane/tolvane/profiles/web";
     dialogs.fileNameAnswers.push_back(Q(profile));
