@@ -1,5 +1,6 @@
 #include "engine/PlainPngReader.h"
 
+#include <emmintrin.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -167,6 +168,58 @@ inline uint8_t PaethPredictor(int a, int b, int c) {
     return static_cast<uint8_t>(pb <= pc ? b : c);
 }
 
+// A pixel of three or four samples as 16-bit lanes: the filters' sums need
+// nine bits, and each pixel depends on the one before it, so a whole pixel
+// per step is what vectors can do here.
+// Reads four bytes even for three samples (the buffer has room past its
+// end): a narrower read would stall on the bytes just written beside it. The
+// fourth lane then carries a neighbour's sample, which is never stored.
+inline __m128i LoadPixel(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), _mm_setzero_si128());
+}
+
+template <int Bpp>
+inline void StorePixel(uint8_t* p, __m128i lanes) {
+    const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
+    std::memcpy(p, &v, Bpp);
+}
+
+inline __m128i Abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+template <int Bpp>
+void PaethRow(uint8_t* row, const uint8_t* prior, size_t length) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
+    for (size_t i = 0; i < length; i += Bpp) {
+        const __m128i b = LoadPixel(prior + i);
+        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+        const __m128i pa = Abs16(bc), pb = Abs16(ac), pc = Abs16(_mm_add_epi16(bc, ac));
+        const __m128i least = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        __m128i predictor = Select(_mm_cmpeq_epi16(pb, least), b, c);
+        predictor = Select(_mm_cmpeq_epi16(pa, least), a, predictor);
+        a = _mm_and_si128(_mm_add_epi16(LoadPixel(row + i), predictor), low);
+        StorePixel<Bpp>(row + i, a);
+        c = b;
+    }
+}
+
+template <int Bpp>
+void AverageRow(uint8_t* row, const uint8_t* prior, size_t length) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    __m128i a = _mm_setzero_si128();
+    for (size_t i = 0; i < length; i += Bpp) {
+        const __m128i mean = _mm_srli_epi16(_mm_add_epi16(a, LoadPixel(prior + i)), 1);
+        a = _mm_and_si128(_mm_add_epi16(LoadPixel(row + i), mean), low);
+        StorePixel<Bpp>(row + i, a);
+    }
+}
+
 // Undoes one row's filter in place; `prior` is the row above, already
 // unfiltered, or null for the first row.
 template <int Bpp>
@@ -181,7 +234,9 @@ bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length)
                 for (size_t i = 0; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + prior[i]);
             return true;
         case 3:
-            if (prior) {
+            if (prior && Bpp >= 3) {
+                AverageRow<Bpp>(row, prior, length);
+            } else if (prior) {
                 for (size_t i = 0; i < Bpp; ++i) row[i] = static_cast<uint8_t>(row[i] + (prior[i] >> 1));
                 for (size_t i = Bpp; i < length; ++i)
                     row[i] = static_cast<uint8_t>(row[i] + ((row[i - Bpp] + prior[i]) >> 1));
@@ -190,7 +245,9 @@ bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length)
             }
             return true;
         case 4:
-            if (prior) {
+            if (prior && Bpp >= 3) {
+                PaethRow<Bpp>(row, prior, length);
+            } else if (prior) {
                 for (size_t i = 0; i < Bpp; ++i) row[i] = static_cast<uint8_t>(row[i] + prior[i]);
                 for (size_t i = Bpp; i < length; ++i)
                     row[i] = static_cast<uint8_t>(row[i] + PaethPredictor(row[i - Bpp], prior[i], prior[i - Bpp]));
@@ -293,7 +350,7 @@ Bitmap ReadPlainPng(const uint8_t* data, size_t size, const PngHeader& header, c
     }
     if (!WindowFits(stream, plan.imageDataBytes, filteredBytes)) return Bitmap();
 
-    std::unique_ptr<uint8_t[]> filtered(new (std::nothrow) uint8_t[filteredBytes]);
+    std::unique_ptr<uint8_t[]> filtered(new (std::nothrow) uint8_t[filteredBytes + 4]);
     if (!filtered) return Bitmap();
     if (!Inflate(stream, plan.imageDataBytes, filtered.get(), filteredBytes)) return Bitmap();
     joined = {};
