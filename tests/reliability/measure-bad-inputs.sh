@@ -6,6 +6,7 @@
 # pictures and cut and bit-flipped copies of a sample in each format.
 #
 #   tests/reliability/measure-bad-inputs.sh [BUILD-FOLDER]      (default: build)
+#   GIANT=1 tests/reliability/measure-bad-inputs.sh             (also four giant pictures at once)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 binary=$(realpath "${1:-build}/tolvane")
@@ -122,3 +123,56 @@ for input in "$work"/in/*; do
   else result="not taken: $(tail -n 1 <<<"$lines")"; fi
   printf '| %s | %s | %s | %d MB | %s s |\n' "$name" "$(stat -c %s "$input")" "$result" $((kib / 1024)) "$seconds"
 done
+
+# Watermark pictures declaring huge sizes in a few bytes, and a 200 MB
+# watermark text from a profile: each must be refused before any file.
+python3 - "$work/wm" <<'PY'
+import os, struct, sys, zlib
+out = sys.argv[1]; os.makedirs(out, exist_ok=True)
+def write(name, data): open(os.path.join(out, name), 'wb').write(data)
+def bmp(side): return b'BM' + struct.pack('<IHHIIiiHHIIiiII', 54, 0, 0, 54, 40, side, side, 1, 24, 0, 0, 0, 0, 0, 0)
+for side in (16384, 30000, 65535): write(f'bmp-{side}.bmp', bmp(side))
+for side in (16000, 65535):
+    write(f'jpeg-{side}.jpg', b'\xff\xd8\xff\xc0\0\x11\x08' + struct.pack('>HH', side, side) +
+          b'\x03\x01\x22\0\x02\x11\x01\x03\x11\x01\xff\xd9')
+def chunk(kind, d): return struct.pack('>I', len(d)) + kind + d + struct.pack('>I', zlib.crc32(kind + d) & 0xffffffff)
+write('png-16384.png', b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 16384, 16384, 8, 6, 0, 0, 0)) +
+      chunk(b'IDAT', zlib.compress(b'\0' * 16)) + chunk(b'IEND', b''))
+with open(os.path.join(out, 'text.ini'), 'w') as f:
+    f.write('[CLI]\n--wm-text = ' + 'A' * (200 << 20) + '\n')
+PY
+echo
+sample=$(realpath assets/samples/sunset.png)
+echo "| watermark bomb | result | peak memory | time |"
+echo "|---|---|---:|---:|"
+for bomb in "$work"/wm/*; do
+  case $bomb in *.ini) args=(--profile="$bomb") ;; *) args=(--wm-image="$bomb") ;; esac
+  rm -rf "$work/out" && mkdir -p "$work/out"
+  lines=$(cd "$work/run" && XDG_RUNTIME_DIR="$work/run" /usr/bin/time -f '%M %e' -o "$work/time" \
+    "$binary" -i "$sample" -o "$work/out" -c bmp "${args[@]}" 2>&1 | tr -d '\r' | cut -c1-140 || true)
+  read -r kib seconds < <(tail -n 1 "$work/time")
+  printf '| %s | %s | %d MB | %s s |\n' "$(basename "$bomb")" "$(grep -m1 '^Error' <<<"$lines" || tail -n 1 <<<"$lines")" $((kib / 1024)) "$seconds"
+done
+
+# Four 16384 x 16384 RGBA 16-bit pictures at once under the default memory
+# budget (about 30 s and several GB): only with GIANT=1.
+if [ "${GIANT:-0}" = 1 ]; then
+  mkdir -p "$work/giant"
+  python3 - "$work/giant" <<'PY'
+import os, struct, sys, zlib
+side = 16384
+z = zlib.compressobj(9)
+row = b'\0' + bytes(side * 8)
+data = b''.join(z.compress(row) for _ in range(side)) + z.flush()
+def chunk(kind, d): return struct.pack('>I', len(d)) + kind + d + struct.pack('>I', zlib.crc32(kind + d) & 0xffffffff)
+png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 16, 6, 0, 0, 0)) + \
+      chunk(b'IDAT', data) + chunk(b'IEND', b'')
+for i in range(4): open(os.path.join(sys.argv[1], f'{i}.png'), 'wb').write(png)
+PY
+  rm -rf "$work/out" && mkdir -p "$work/out"
+  (cd "$work/run" && XDG_RUNTIME_DIR="$work/run" /usr/bin/time -f '%M %e' -o "$work/time" \
+    "$binary" -i "$work/giant" -o "$work/out" -c png >/dev/null 2>&1 || true)
+  read -r kib seconds < <(tail -n 1 "$work/time")
+  echo
+  echo "Four 16384 x 16384 16-bit pictures: $(ls "$work/out" | wc -l) of 4 converted, peak $((kib / 1024)) MB, $seconds s"
+fi
