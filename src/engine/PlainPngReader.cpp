@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace tolvane {
@@ -350,9 +351,20 @@ Bitmap ReadPlainPng(const uint8_t* data, size_t size, const PngHeader& header, c
     }
     if (!WindowFits(stream, plan.imageDataBytes, filteredBytes)) return Bitmap();
 
-    std::unique_ptr<uint8_t[]> filtered(new (std::nothrow) uint8_t[filteredBytes + 4]);
-    if (!filtered) return Bitmap();
-    if (!Inflate(stream, plan.imageDataBytes, filtered.get(), filteredBytes)) return Bitmap();
+    // One buffer per worker, kept from picture to picture: a fresh one costs
+    // the kernel a page fault every 4 KiB. It has room for a read past its end.
+    thread_local std::vector<uint8_t> buffer;
+    if (buffer.size() < filteredBytes + 4) {
+        try {
+            buffer.clear();
+            buffer.shrink_to_fit();
+            buffer.resize(filteredBytes + 4);
+        } catch (const std::bad_alloc&) {
+            return Bitmap();
+        }
+    }
+    uint8_t* const filtered = buffer.data();
+    if (!Inflate(stream, plan.imageDataBytes, filtered, filteredBytes)) return Bitmap();
     joined = {};
 
     const int bpp = header.colourType == 4 ? 32 : channels * 8;
@@ -389,10 +401,10 @@ Bitmap ReadPlainPng(const uint8_t* data, size_t size, const PngHeader& header, c
 
     bool ok = false;
     switch (channels) {
-        case 1: ok = UnfilterAll<1>(filtered.get(), header.height, rowBytes, dib, header.colourType); break;
-        case 2: ok = UnfilterAll<2>(filtered.get(), header.height, rowBytes, dib, header.colourType); break;
-        case 3: ok = UnfilterAll<3>(filtered.get(), header.height, rowBytes, dib, header.colourType); break;
-        case 4: ok = UnfilterAll<4>(filtered.get(), header.height, rowBytes, dib, header.colourType); break;
+        case 1: ok = UnfilterAll<1>(filtered, header.height, rowBytes, dib, header.colourType); break;
+        case 2: ok = UnfilterAll<2>(filtered, header.height, rowBytes, dib, header.colourType); break;
+        case 3: ok = UnfilterAll<3>(filtered, header.height, rowBytes, dib, header.colourType); break;
+        case 4: ok = UnfilterAll<4>(filtered, header.height, rowBytes, dib, header.colourType); break;
     }
     if (!ok) return Bitmap();
     if (bpp == 32) FreeImage_SetTransparent(dib, FreeImage_GetColorType(dib) == FIC_RGBALPHA);
