@@ -140,9 +140,11 @@ TEST(ConversionRun, StopWithSeveralWorkersCommitsEveryFileStarted) {
     };
     const ProgressSnapshot result = r.Convert();
     // Files already started when the stop came are finished and numbered in
-    // order; no later one is begun.
+    // order; a worker that looked at the flag just before it fell may still
+    // take one more, but no later file is begun.
     EXPECT_GE(result.index, 1);
-    EXPECT_EQ(result.index, startedAtStop);
+    EXPECT_GE(result.index, startedAtStop);
+    EXPECT_LE(result.index, startedAtStop + r.run.conversionThreads);
     EXPECT_EQ(result.resultCount, result.index);
     EXPECT_EQ(r.job.counters.sequenceNumber, result.index + 1);
     for (int n = 1; n <= 40; ++n) {
