@@ -19,7 +19,7 @@ bool AddPsdResources(std::string& psd, const std::string& iccProfile, uint32_t d
 // The colour space a JP2 file declares: 16 sRGB, 17 grey, 0 when unknown.
 int Jp2ColourSpace(const std::string& jp2);
 
-// Replaces the JP2 header's colour specification by the ICC profile (when not
+// Replaces the JP2 header's colour box (colr) by the ICC profile (when not
 // empty) and adds a capture resolution (when not 0, in dots per metre).
 bool AddJp2Boxes(std::string& jp2, const std::string& iccProfile, uint32_t dotsPerMetreX,
                  uint32_t dotsPerMetreY);

@@ -141,7 +141,7 @@ std::string BashScript(const std::vector<CompletedOption>& options) {
            "complete -F _tolvane tolvane\n";
 }
 
-// A description inside an _arguments specification.
+// A description inside an _arguments entry.
 std::string ZshDescription(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -152,7 +152,7 @@ std::string ZshDescription(std::string_view text) {
 }
 
 std::string ZshScript(const std::vector<CompletedOption>& options) {
-    std::string specs;
+    std::string entries;
     for (const CompletedOption& o : options) {
         std::string action;
         switch (o.value) {
@@ -167,14 +167,14 @@ std::string ZshScript(const std::vector<CompletedOption>& options) {
         description += ']';
         const bool valued = o.value != ValueKind::None;
         // "=-": the value only after "=", as the program reads it.
-        specs += "  " + SingleQuoted(o.longName + (valued ? "=-" : "") + description + action) + " \\\n";
+        entries += "  " + SingleQuoted(o.longName + (valued ? "=-" : "") + description + action) + " \\\n";
         if (!o.shortName.empty())
-            specs += "  " + SingleQuoted(o.shortName + (valued ? "+" : "") + description + action) + " \\\n";
+            entries += "  " + SingleQuoted(o.shortName + (valued ? "+" : "") + description + action) + " \\\n";
     }
     return "#compdef tolvane\n"
            "# zsh completion for tolvane, written from its option table\n"
            "_arguments \\\n" +
-           specs.substr(0, specs.size() - 3) + "\n";
+           entries.substr(0, entries.size() - 3) + "\n";
 }
 
 std::string FishScript(const std::vector<CompletedOption>& options) {
