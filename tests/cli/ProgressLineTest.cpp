@@ -34,7 +34,7 @@ TEST(ProgressLine, SaysHowFarHowFastAndHowLong) {
 TEST(ProgressLine, ShownOnATerminalOnlyAndErasedBeforeTheSummary) {
     TempDir dir;
     fs::create_directories(dir / "in");
-    ASSERT_TRUE(WriteImage(dir / "in" / "0.png", 1200, 900));
+    ASSERT_TRUE(WriteImage(dir / "in" / "0.png", 2400, 1800));
     for (int i = 1; i < 8; ++i) fs::copy_file(dir / "in" / "0.png", dir / "in" / (std::to_string(i) + ".png"));
     const std::vector<std::string> args = {"-i", dir.str() + "in", "-c", "png", "--png-compression=zlib9",
                                            "--threads=2", "--skip-existing=no"};
