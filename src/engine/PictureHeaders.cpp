@@ -110,7 +110,9 @@ PictureVerdict CheckTiffHeader(const uint8_t* data, size_t size, PictureFacts& f
     facts.height = static_cast<uint32_t>(height);
     // Only the layouts the decoder handles: any other stops the whole
     // process in its pixel copier.
-    if (samples == 0 || samples > 5 || (bits & (bits - 1)) != 0 || bits > 64 || (bits < 8 && samples != 1))
+    // Planes stored apart are copied whole bytes at a time.
+    if (samples == 0 || samples > 5 || (bits & (bits - 1)) != 0 || bits > 64 || (bits < 8 && samples != 1) ||
+        (planar != 1 && planar != 2) || (planar == 2 && bits < 8))
         return PictureVerdict::Damaged;
     const uint64_t planes = planar == 2 ? samples : 1;
     // Each strip or tile has one offset and one byte count, no more than the
