@@ -33,8 +33,8 @@ int WithDesktop(Start start) {
     return desktop ? start(*desktop) : kDesktopUnavailableExit;
 }
 
-int RunDesktopMode(AppContext& context) {
-    return WithDesktop([&](const DesktopEntryPoints& desktop) { return desktop.runDesktop(context); });
+int RunDesktopMode(AppContext& context, const std::vector<std::string>& pathsToAdd = {}) {
+    return WithDesktop([&](const DesktopEntryPoints& desktop) { return desktop.runDesktop(context, pathsToAdd); });
 }
 
 void PrintBanner() {
@@ -81,6 +81,7 @@ int RunParsedCommandLine(AppContext& context, const Parameters& params) {
 int RunProgram(const Parameters& params) {
     AppContext context;
     if (params.empty()) return RunDesktopMode(context);
+    if (const std::optional<std::vector<std::string>> paths = PathsToAdd(params)) return RunDesktopMode(context, *paths);
 
     ResetProject(context);
     context.settings.SetDefaults(DefaultsVariant::Console);

@@ -6,6 +6,8 @@
 namespace tolvane {
 
 namespace {
+constexpr const char* kAddOption = "--ADD";
+
 std::string TrimSpaces(std::string_view text) {
     size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
@@ -22,10 +24,21 @@ Parameters ParametersFromArguments(int argc, char** argv) {
     Parameters params;
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
-        word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
+        // A file name may hold a double quote; only the console's words lose theirs.
+        if (!(i > 1 && OptionName(params, 0) == kAddOption))
+            word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
         params.push_back(std::move(word));
     }
     return params;
+}
+
+std::optional<std::vector<std::string>> PathsToAdd(const Parameters& params) {
+    if (OptionName(params, 0) != kAddOption) return std::nullopt;
+    std::vector<std::string> paths;
+    if (params[0].find('=') != std::string::npos) paths.push_back(OptionValue(params, 0));
+    paths.insert(paths.end(), params.begin() + 1, params.end());
+    std::erase(paths, std::string());
+    return paths;
 }
 
 std::string OptionName(const Parameters& params, size_t n) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tolvane {
 
@@ -17,7 +18,7 @@ struct AppContext;
 struct DesktopEntryPoints {
     std::size_t contextSize;
     int versionNumber;
-    int (*runDesktop)(AppContext& context);
+    int (*runDesktop)(AppContext& context, const std::vector<std::string>& pathsToAdd);
     int (*runUninstallMode)(AppContext& context);
     int (*runScreenshotProcess)(AppContext& context, const std::string& folder);
 };

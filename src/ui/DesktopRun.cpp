@@ -15,6 +15,7 @@
 #include "settings/SettingsFolder.h"
 #include "platform/Paths.h"
 #include "settings/SettingsFile.h"
+#include "ui/AddPaths.h"
 #include "ui/Desktop.h"
 #include "ui/DesktopUpdatePrompts.h"
 #include "ui/ImageSets.h"
@@ -107,8 +108,8 @@ void LoadDesktopPictures(Desktop& desktop) {
     LoadThemeImages(desktop.app.settings.interface, desktop.themes, desktop.images, {true, true, true});
 }
 
-int RunDesktop(AppContext& context) {
-    return RunWithToolkit([&context] {
+int RunDesktop(AppContext& context, const std::vector<std::string>& pathsToAdd) {
+    return RunWithToolkit([&context, &pathsToAdd] {
         CatchEndRequests();
         context.run.programFolder = ProgramFolder();
         const std::string settingsPath = SettingsFilePath();
@@ -126,6 +127,9 @@ int RunDesktop(AppContext& context) {
             QObject::connect(&endRequest, &QSocketNotifier::activated, &window, [&window] { window.close(); });
             window.show();
             window.PostLayout();
+            // Once the window is up, so a folder's import dialog has its owner on screen.
+            if (!pathsToAdd.empty())
+                QTimer::singleShot(0, &window, [&window, &pathsToAdd] { AddPathsToList(window, pathsToAdd); });
             if (context.run.runMode != RunMode::Screenshots) {
                 DesktopUpdatePrompts prompts(desktop, &window);
                 bool agreed = false;

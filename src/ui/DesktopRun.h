@@ -3,15 +3,18 @@
 // header: the entry point includes it without pulling in the toolkit.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace tolvane {
 
 struct AppContext;
 struct Desktop;
 
-// Opens the main window and runs until it closes; answers the exit code (0).
-// Without a display it prints one line on stderr and returns at once.
-int RunDesktop(AppContext& context);
+// Opens the main window, with `pathsToAdd` (files and folders) in its list,
+// and runs until it closes; answers the exit code (0). Without a display it
+// prints one line on stderr and returns at once.
+int RunDesktop(AppContext& context, const std::vector<std::string>& pathsToAdd = {});
 
 // Runs `body` with the toolkit started; without a display prints one line
 // on stderr instead. Answers the exit code (0).

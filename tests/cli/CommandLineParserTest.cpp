@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 #include <type_traits>
 #include <variant>
 
+#include "cli/CommandLine.h"
 #include "cli/CommandLineParser.h"
 #include "cli/OptionTable.h"
 #include "cli/RunCheck.h"
@@ -261,4 +263,25 @@ TEST(OptionTable, SharedDebugLinesNameARowWithALabel) {
         EXPECT_TRUE(option.debugLabel.empty()) << option.name;
     }
     EXPECT_GT(shared, 0);
+}
+
+TEST(CommandLine, AddTakesEveryLaterParameterAsAPath) {
+    struct Case {
+        std::vector<const char*> args;
+        std::optional<std::vector<std::string>> paths;
+    } cases[] = {
+        {{"--add", "/p/a.png", "/p/b\"c.png", "-v", "/p/dir"},
+         std::vector<std::string>{"/p/a.png", "/p/b\"c.png", "-v", "/p/dir"}},
+        {{"--ADD=/p/a.png", "b.png"}, std::vector<std::string>{"/p/a.png", "b.png"}},
+        {{"--add"}, std::vector<std::string>{}},
+        {{"-i", "a.png", "--add", "b.png"}, std::nullopt},  // only first: the console's parameters stay its own
+        {{"a.png"}, std::nullopt},
+        {{"--addition"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("tolvane")};
+        for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
+        const Parameters params = ParametersFromArguments(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(PathsToAdd(params), c.paths) << c.args.front();
+    }
 }

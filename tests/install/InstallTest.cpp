@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "formats/FormatCatalogue.h"
 #include "support/RunDesktop.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
@@ -140,12 +141,16 @@ TEST_F(InstallTest, EveryFileIsWhereTheSystemLooksForIt) {
     EXPECT_EQ(Names(Data()), shared);
 }
 
-TEST_F(InstallTest, TheDesktopEntryStartsTheInstalledProgramForPngFiles) {
+TEST_F(InstallTest, TheDesktopEntryOpensTheReadableFilesInTheInstalledProgram) {
     const fs::path file = Data() / "applications/tolvane.desktop";
     const std::string entry = test::ReadFile(file);
-    EXPECT_NE(entry.find("\nExec=\"" + Program() + "\"\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nExec=\"" + Program() + "\" --add %F\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nIcon=tolvane\n"), std::string::npos) << entry;
-    EXPECT_NE(entry.find("\nMimeType=image/png;\n"), std::string::npos) << entry;
+    // One type for each family the program reads.
+    EXPECT_NE(entry.find("\nMimeType=image/png;image/jpeg;image/tiff;image/webp;image/bmp;image/gif;image/avif;image/jxl;\n"),
+              std::string::npos)
+        << entry;
+    EXPECT_EQ(ReadableInputFormats().size(), 8u);
 }
 
 TEST_F(InstallTest, TheEntryMetainfoAndManualPageValidate) {

@@ -1,0 +1,63 @@
+#include "ui/AddPaths.h"
+
+#include <filesystem>
+
+#include <QStringList>
+
+#include "formats/FormatCatalogue.h"
+#include "inputs/InputGathering.h"
+#include "platform/FileSystem.h"
+#include "ui/MainWindow.h"
+#include "ui/UiText.h"
+
+namespace tolvane {
+
+namespace {
+
+std::string Absolute(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+std::string ExtensionOf(const std::string& path) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    return extension.empty() ? extension : extension.substr(1);
+}
+
+// The catalogue key of why a file is not in the list; none when it is (also
+// when it was there already).
+const char* RefusalKey(MainWindow& window, const std::string& path, const PathStatus& status) {
+    if (status.kind == PathKind::Missing) return "Path not found";
+    if (window.desktop().app.inputs.Contains(path) || window.OfferFile(path)) return nullptr;
+    if (!IsAcceptedInputExtension(ExtensionOf(path))) return "Path not an input format";
+    if (status.size == 0) return "Path empty";
+    return "Path not readable";
+}
+
+}  // namespace
+
+void AddPathsToList(MainWindow& window, const std::vector<std::string>& paths) {
+    AppContext& app = window.desktop().app;
+    {
+        std::lock_guard guard(app.progress.lock);
+        app.progress.resultCount = 0;
+    }
+    QStringList refused;
+    for (const std::string& given : paths) {
+        const std::string path = Absolute(given);
+        const PathStatus status = StatPath(path);
+        if (status.kind == PathKind::Folder) {
+            app.run.inputRoot = WithTrailingSlash(path);
+            window.RunFolderImport();
+            continue;
+        }
+        if (const char* key = RefusalKey(window, path, status))
+            refused << UiText(app, "Msg", key, QString::fromStdString(given));
+    }
+    window.PostLayout();
+    if (!refused.isEmpty())
+        ShowWarning(window.desktop(), UiText(app, "Msg", "Paths not added") + "\n\n" + refused.join('\n'), &window);
+}
+
+}  // namespace tolvane

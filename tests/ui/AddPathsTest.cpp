@@ -1,0 +1,46 @@
+#include <QDir>
+
+#include "support/ImageFixtures.h"
+#include "ui/AddPaths.h"
+#include "ui/DesktopFixture.h"
+
+namespace tolvane::test {
+namespace {
+
+using AddPathsTest = DesktopTest;
+
+// What `tolvane --add ...` puts in the list: folders as the folder import
+// adds them, files as the picker adds them, and a warning naming the rest.
+TEST_F(AddPathsTest, GivenFilesAndFoldersAreListedAndTheRestNamed) {
+    const std::string a = MakePng("loose/a.png");
+    MakePng("tree/x.png");
+    MakePng("tree/sub/y.png");
+    const std::string jpg = (temp / "loose/c.jpg").string();
+    WriteImage(jpg, 4, 4, FIF_JPEG);
+    const std::string empty = (temp / "loose/empty.png").string();
+    WriteFile(empty, "");
+    const std::string missing = temp.str() + "nowhere/m.png";
+
+    // A relative path is taken from the current folder.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Q(temp.str() + "loose")));
+    AddPathsToList(*window, {"a.png", temp.str() + "tree", missing, jpg, empty, a});
+    QDir::setCurrent(before);
+
+    EXPECT_EQ(RowTexts(), QStringList({Q(a), Q(temp.str() + "tree/sub/y.png"), Q(temp.str() + "tree/x.png")}));
+    EXPECT_EQ(app.inputs[1].subfolder, "sub/");
+    EXPECT_EQ(app.run.outputFolder, temp.str() + "loose/");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              Q("Not added to the list:\n\n" + missing + ": not found\n" + jpg +
+                ": not one of the input formats chosen in the preferences\n" + empty + ": empty file"));
+
+    // Nothing to tell when everything was added (or was already there).
+    dialogs.messages.clear();
+    AddPathsToList(*window, {a});
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(RowTexts().size(), 3);
+}
+
+}  // namespace
+}  // namespace tolvane::test
