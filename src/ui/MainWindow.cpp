@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -213,11 +214,6 @@ void FillFormatBox(QComboBox& box, const Desktop& desktop, bool withDescriptions
 
 MainWindow::MainWindow(Desktop& desktop) : desktop_(desktop) {
     setWindowTitle(FromUtf8(ProductTitle()));
-    const WindowSettings& window = desktop_.app.settings.window;
-    setMinimumSize(510, 330);
-    const QRect placed = PlaceOnScreen(QRect(window.x, window.y, window.width, window.height), minimumSize());
-    move(placed.topLeft());
-    resize(placed.size());
     setAcceptDrops(true);
     SelectSettingsInputFormats(desktop_.app.settings.input);
 
@@ -229,6 +225,13 @@ MainWindow::MainWindow(Desktop& desktop) : desktop_(desktop) {
     BuildContent();
     BuildSmallToolbars();
     InstallShortcuts();
+
+    // Never smaller than the desktop font needs, whatever was stored.
+    setMinimumSize(QSize(510, 330).expandedTo(minimumSizeHint()));
+    const WindowSettings& window = desktop_.app.settings.window;
+    const QRect placed = PlaceOnScreen(QRect(window.x, window.y, window.width, window.height), minimumSize());
+    move(placed.topLeft());
+    resize(placed.size());
 
     // The list adds rows for files that gatherers add, whichever thread they run on.
     desktop_.app.inputs.onFileAdded = [this](const std::string& path) {
@@ -331,13 +334,16 @@ void MainWindow::BuildMainToolbar() {
 }
 
 void MainWindow::BuildContent() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    central->installEventFilter(this);
-    panel_ = new QWidget(central);
-    panel_->setGeometry(0, 0, 510, 200);
+    panel_ = new QWidget(this);
+    setCentralWidget(panel_);
+    // The list takes what the window grows by; labels and boxes keep the
+    // height the desktop font gives them.
+    auto* grid = new QGridLayout(panel_);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(0, 1);
 
-    list_ = new QTreeWidget(panel_);
+    list_ = new QTreeWidget;
     list_->setObjectName("fileList");
     list_->setColumnCount(2);
     list_->setHeaderLabels({UiText(desktop_.app, "General", "Filename"), UiText(desktop_.app, "General", "Status")});
@@ -349,7 +355,8 @@ void MainWindow::BuildContent() {
     list_->setAllColumnsShowFocus(true);
     list_->header()->setStretchLastSection(true);
     list_->setColumnWidth(0, 290);
-    list_->setGeometry(10, 10, 380, 100);
+    list_->setMinimumHeight(100);
+    list_->viewport()->installEventFilter(this);
     // The selection stays visible when another control has the focus.
     QPalette palette = list_->palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
@@ -357,46 +364,54 @@ void MainWindow::BuildContent() {
     list_->setPalette(palette);
     connect(list_, &QTreeWidget::customContextMenuRequested, this, &MainWindow::ShowListMenu);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { ShowInputChoicePopup(); });
+    grid->addWidget(list_, 0, 0);
 
-    folderLabel_ = new QLabel(UiText(desktop_.app, "General", "Output Folder"), panel_);
-    folderLabel_->setGeometry(10, 115, 380, 20);
-    folderBox_ = new QComboBox(panel_);
+    folderLabel_ = new QLabel(UiText(desktop_.app, "General", "Output Folder"));
+    folderBox_ = new QComboBox;
     folderBox_->setObjectName("folderBox");
-    folderBox_->setGeometry(10, 130, 380, 21);
     folderBox_->setIconSize(QSize(16, 16));
+    // Long folder paths must not widen the window.
+    folderBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    folderBox_->setMinimumContentsLength(20);
     connect(folderBox_, &QComboBox::activated, this,
             [this] { desktop_.app.run.outputFolder = ToUtf8(folderBox_->currentText()); });
+    grid->addWidget(folderLabel_, 1, 0);
+    grid->addWidget(folderBox_, 2, 0);
 
-    formatLabel_ = new QLabel(UiText(desktop_.app, "General", "Output Format"), panel_);
-    formatLabel_->setGeometry(10, 155, 380, 20);
-    formatBox_ = new QComboBox(panel_);
+    formatLabel_ = new QLabel(UiText(desktop_.app, "General", "Output Format"));
+    formatBox_ = new QComboBox;
     formatBox_->setObjectName("formatBox");
-    formatBox_->setGeometry(10, 170, 380, 21);
     formatBox_->setIconSize(QSize(16, 16));
     formatBox_->setMaxVisibleItems(24);
+    formatBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    formatBox_->setMinimumContentsLength(20);
     connect(formatBox_, &QComboBox::activated, this, [this] {
         const int index = formatBox_->currentData().toInt();
         const auto catalogue = OutputCatalogue();
         if (index >= 0 && index < static_cast<int>(catalogue.size()))
             desktop_.app.settings.output.format = std::string(catalogue[index].extension);
     });
+    grid->addWidget(formatLabel_, 3, 0);
+    grid->addWidget(formatBox_, 4, 0);
 
-    convertButton_ = new QPushButton(panel_);
+    convertButton_ = new QPushButton;
     convertButton_->setObjectName("convertButton");
-    convertButton_->setGeometry(400, 10, 100, 100);
+    convertButton_->setFixedSize(100, 100);
     convertButton_->setIconSize(QSize(64, 64));
     convertButton_->setToolTip(UiText(desktop_.app, "Menu", "Convert"));
     connect(convertButton_, &QPushButton::clicked, this, [this] { Run(Command::Convert); });
+    grid->addWidget(convertButton_, 0, 1, Qt::AlignTop | Qt::AlignLeft);
 }
 
 void MainWindow::BuildSmallToolbars() {
-    const auto makeBar = [this](QToolBar*& bar, Command command, int y) {
+    const auto makeBar = [this](QToolBar*& bar, Command command, int row) {
         if (!bar) {
-            bar = new QToolBar(panel_);
+            bar = new QToolBar;
             bar->setIconSize(QSize(16, 16));
             bar->setMovable(false);
             bar->setStyleSheet("QToolBar { border: none; padding: 0; spacing: 0; }");
-            bar->setGeometry(396, y, 24, 24);
+            bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            static_cast<QGridLayout*>(panel_->layout())->addWidget(bar, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
         }
         for (QAction* action : bar->actions()) {
             bar->removeAction(action);
@@ -406,8 +421,8 @@ void MainWindow::BuildSmallToolbars() {
         action->setIcon(desktop_.images.Icon(Info(command).picture));
         bar->addAction(action);
     };
-    makeBar(folderButton_, Command::SelectOutputFolder, 129);
-    makeBar(optionsButton_, Command::OutputFormatOptions, 169);
+    makeBar(folderButton_, Command::SelectOutputFolder, 2);
+    makeBar(optionsButton_, Command::OutputFormatOptions, 4);
     ApplyPictures();
 }
 
@@ -728,20 +743,8 @@ void MainWindow::RefreshInterface(int formatIndex) {
 void MainWindow::PostLayout() { QMetaObject::invokeMethod(this, &MainWindow::MainLayout, Qt::QueuedConnection); }
 
 void MainWindow::MainLayout() {
-    QWidget* central = centralWidget();
-    const int w = central->width();
-    const int h = central->height();
-    const int l = h - 109;
-    panel_->setGeometry(0, 0, w, h - 10);
-    list_->setGeometry(10, 10, w - 130, l);
-    list_->setColumnWidth(0, std::max(100, (w - 130) * 2 / 3));
-    folderLabel_->setGeometry(10, l + 15, 380, 20);
-    folderBox_->setGeometry(10, l + 30, w - 130, 21);
-    folderButton_->setGeometry(w - 114, l + 29, 24, 24);
-    formatLabel_->setGeometry(10, l + 55, 380, 20);
-    formatBox_->setGeometry(10, l + 70, w - 130, 21);
-    optionsButton_->setGeometry(w - 114, l + 69, 24, 24);
-    convertButton_->setGeometry(w - 110, 10, 100, 100);
+    // The names take two thirds of the list, the status column the rest.
+    list_->setColumnWidth(0, std::max(100, list_->viewport()->width() * 2 / 3));
     update();
 }
 
@@ -759,7 +762,7 @@ void MainWindow::StoreWindowState(WindowSettings& settings) const {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == centralWidget() && event->type() == QEvent::Resize) MainLayout();
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) MainLayout();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "support/ImageFixtures.h"
 #include "ui/DesktopFixture.h"
 #include "ui/InputChoicePopup.h"
+#include "ui/LayoutChecks.h"
 #include "update/LocalHttpServer.h"
 
 namespace tolvane::test {
@@ -267,16 +269,43 @@ TEST_F(MainWindowTest, ToolbarIconSizeFollowsUiSize) {
     EXPECT_EQ(window->mainToolbar()->actions().size(), 12);
 }
 
-TEST_F(MainWindowTest, LayoutFollowsTheWindowSize) {
+TEST_F(MainWindowTest, LayoutGivesTheGrowthToTheFileList) {
     window->resize(700, 500);
     QApplication::processEvents();
-    const int w = window->centralWidget()->width();
-    const int l = window->centralWidget()->height() - 109;
-    EXPECT_EQ(window->fileList()->geometry(), QRect(10, 10, w - 130, l));
-    EXPECT_EQ(window->folderBox()->geometry(), QRect(10, l + 30, w - 130, 21));
-    EXPECT_EQ(window->convertButton()->geometry(), QRect(w - 110, 10, 100, 100));
+    const QRect list = window->fileList()->geometry();
+    const QRect folder = window->folderBox()->geometry();
+    const QRect convert = window->convertButton()->geometry();
+    EXPECT_EQ(folder.left(), list.left());
+    EXPECT_EQ(folder.width(), list.width());
+    EXPECT_GT(folder.top(), list.bottom());
+    EXPECT_GT(convert.left(), list.right());
+    EXPECT_EQ(convert.top(), list.top());
+    EXPECT_EQ(convert.size(), QSize(100, 100));
     // The names take two thirds, the status column the rest.
-    EXPECT_EQ(window->fileList()->columnWidth(0), (w - 130) * 2 / 3);
+    EXPECT_EQ(window->fileList()->columnWidth(0), window->fileList()->viewport()->width() * 2 / 3);
+
+    window->resize(900, 650);
+    QApplication::processEvents();
+    EXPECT_EQ(window->fileList()->width(), list.width() + 200);
+    EXPECT_EQ(window->fileList()->height(), list.height() + 150);
+    EXPECT_EQ(window->folderBox()->height(), folder.height());
+}
+
+TEST_F(MainWindowTest, NoLabelIsCutAtALargeDesktopFontAndTheSmallestSize) {
+    window.reset();
+    DesktopFontSize large(14);
+    window = std::make_unique<MainWindow>(desktop);
+    window->show();
+    window->resize(window->minimumSize());
+    QApplication::processEvents();
+    const QList<QLabel*> labels = window->findChildren<QLabel*>();
+    int checked = 0;
+    for (const QLabel* label : labels) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        EXPECT_EQ(ClippedLabel(*label), QString());
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);  // the two box labels and the status
 }
 
 TEST_F(MainWindowTest, WindowStateIsStoredUnlessMaximised) {

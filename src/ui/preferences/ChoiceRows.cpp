@@ -15,7 +15,7 @@ class ChoiceControl : public RowControl {
 public:
     ChoiceControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
         : RowControl(rowSpec, parent, row, context) {
-        box_ = Add(new QComboBox, 170, 0, 240, 21);
+        box_ = Add(new QComboBox);
         box_->setEditable(false);
         FillItems();
         QObject::connect(box_, &QComboBox::currentIndexChanged, box_, [this] { NotifyChanged(); });

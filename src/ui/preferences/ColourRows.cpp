@@ -34,10 +34,10 @@ class ColourControl : public RowControl {
 public:
     ColourControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
         : RowControl(rowSpec, parent, row, context) {
-        button_ = Add(new QPushButton, 170, -1, 44, 22);
+        button_ = Add(new QPushButton, Share::Narrow);
         button_->setAutoDefault(false);
         button_->setIconSize(QSize(34, 12));
-        digits_ = Add(new QLineEdit, 220, 0, 190, 20);
+        digits_ = Add(new QLineEdit);
         digits_->setReadOnly(true);
         QObject::connect(button_, &QPushButton::clicked, button_, [this] { PickColour(); });
     }
@@ -65,10 +65,9 @@ class PaletteControl : public RowControl {
 public:
     PaletteControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
         : RowControl(rowSpec, parent, row, context) {
-        box_ = Add(new QComboBox, 170, 0, 214, 21);
+        box_ = Add(new QComboBox);
         box_->setIconSize(QSize(16, 16));
-        auto* add = Add(new QPushButton(QStringLiteral("...")), 389, -1, 22, 22);
-        add->setAutoDefault(false);
+        auto* add = AddBrowseButton();
         for (const std::string& entry : ListEntries(TextIn(context.host.settings, rowSpec.second))) {
             AddItem(ColourDigits(entry));
         }

@@ -22,7 +22,7 @@ class CheckControl : public RowControl {
 public:
     CheckControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
         : RowControl(rowSpec, parent, row, context) {
-        box_ = Add(new QCheckBox, 170, 0, 240, 20);
+        box_ = Add(new QCheckBox);
         QObject::connect(box_, &QCheckBox::toggled, box_, [this] { NotifyChanged(); });
     }
     int Value() const override { return box_->isChecked() ? 1 : 0; }
@@ -36,9 +36,9 @@ private:
 // Text and file rows share the field and the cleaning.
 class TextControl : public RowControl {
 public:
-    TextControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context, int width)
+    TextControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
         : RowControl(rowSpec, parent, row, context) {
-        field_ = Add(new QLineEdit, 170, 0, width, 20);
+        field_ = Add(new QLineEdit);
     }
     void Load(const ConversionSettings& settings) override { field_->setText(ToQString(TextIn(settings, spec_.field))); }
     void Store(ConversionSettings& settings) const override {
@@ -53,9 +53,8 @@ protected:
 class FileControl : public TextControl {
 public:
     FileControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
-        : TextControl(rowSpec, parent, row, context, 214) {
-        auto* browse = Add(new QPushButton(QStringLiteral("...")), 389, -1, 22, 22);
-        browse->setAutoDefault(false);
+        : TextControl(rowSpec, parent, row, context) {
+        auto* browse = AddBrowseButton();
         QObject::connect(browse, &QPushButton::clicked, browse, [this] { PickWatermarkImage(); });
     }
 
@@ -94,9 +93,9 @@ class NumberControl : public RowControl {
 public:
     NumberControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
         : RowControl(rowSpec, parent, row, context) {
-        field_ = Add(new QLineEdit, 170, 0, 160, 20);
+        field_ = Add(new QLineEdit);
         field_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), field_));
-        units_ = Add(new QComboBox, 340, -1, 70, 21);
+        units_ = Add(new QComboBox, Share::Narrow);
         for (std::string_view key : rowSpec.items) units_->addItem(context.Text(key));
     }
     void Load(const ConversionSettings& settings) override {
@@ -124,7 +123,7 @@ class DateControl : public RowControl {
 public:
     DateControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
         : RowControl(rowSpec, parent, row, context) {
-        edit_ = Add(new QDateTimeEdit, 170, 0, 240, 21);
+        edit_ = Add(new QDateTimeEdit);
         edit_->setTimeSpec(Qt::UTC);
         edit_->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm"));
     }
@@ -152,7 +151,7 @@ std::unique_ptr<RowControl> MakeFieldRow(const RowSpec& rowSpec, QWidget* parent
         case RowForm::Date:
             return std::make_unique<DateControl>(rowSpec, parent, row, context);
         default:
-            return std::make_unique<TextControl>(rowSpec, parent, row, context, 240);
+            return std::make_unique<TextControl>(rowSpec, parent, row, context);
     }
 }
 

@@ -18,9 +18,8 @@ class FontControl : public RowControl {
 public:
     FontControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
         : RowControl(rowSpec, parent, row, context) {
-        box_ = Add(new QComboBox, 170, 0, 214, 21);
-        auto* pick = Add(new QPushButton(QStringLiteral("...")), 389, -1, 22, 22);
-        pick->setAutoDefault(false);
+        box_ = Add(new QComboBox);
+        auto* pick = AddBrowseButton();
         ConversionSettings& settings = context.host.settings;
         if (TextIn(settings, rowSpec.second).empty()) rowSpec.second.SetText(settings, TextIn(settings, rowSpec.field));
         for (const std::string& entry : ListEntries(TextIn(settings, rowSpec.second))) box_->addItem(ToQString(entry));

@@ -219,7 +219,7 @@ std::vector<PageSpec> PreferencePages() {
                               ChoiceRow<kResizeFilters>("Resize Algorithm", S(transform, imageResizeAlgorithm)),
                               CheckRow("Image Flip Horizontal", S(transform, doImageFlipHorizontal)),
                               CheckRow("Image Flip Vertical", S(transform, doImageFlipVertical))},
-                     .innerHeight = 375});
+                     .scrolling = true});
     pages.push_back({.key = "Adjustment",
                      .rows = {SliderRow("Image Brightness", S(adjustment, imageBrightness), kBrightnessRange),
                               SliderRow("Image Contrast", S(adjustment, imageContrast), kContrastRange),
@@ -230,7 +230,7 @@ std::vector<PageSpec> PreferencePages() {
                               SliderRow("Threshold Level", S(adjustment, imageThreshold), kThresholdRange),
                               CheckRow("Image Dither", S(adjustment, doImageDither), 1),
                               ChoiceRow<kDitherAlgorithms>("Dither Algorithm", S(adjustment, imageDitherAlgorithm))},
-                     .innerHeight = 285});
+                     .scrolling = true});
     pages.push_back({.key = "Frame",
                      .rows = {ChoiceRow<kFrameKinds>("Frame Type", S(frame, doFrame))},
                      .areas = {{.rows = {NumberRow("Left", S(frame, solidLeft)), NumberRow("Right", S(frame, solidRight)),
@@ -241,11 +241,11 @@ std::vector<PageSpec> PreferencePages() {
                                          ColourRow("Bottom Color", S(frame, solidBottomColor)),
                                          SliderRow("Opacity", S(frame, solidOpacity), kOpacityRange)},
                                 .shownWhen = 1,
-                                .innerHeight = 310}}});
+                                .scrolling = true}}});
     pages.push_back({.key = "Watermark",
                      .rows = {ChoiceRow<kWatermarkKinds>("Watermark Type", S(watermark, doWatermark))},
-                     .areas = {{.rows = WatermarkTextRows(), .shownWhen = 1, .innerHeight = 610},
-                               {.rows = WatermarkImageRows(), .shownWhen = 2, .innerHeight = 310}}});
+                     .areas = {{.rows = WatermarkTextRows(), .shownWhen = 1, .scrolling = true},
+                               {.rows = WatermarkImageRows(), .shownWhen = 2, .scrolling = true}}});
     RowSpec timestamp = ChoiceRow<kFileTimestamps>("File Timestamp", S(advanced, fileTimestamp));
     timestamp.governed = 1;
     timestamp.whenValue = 2;

@@ -67,14 +67,14 @@ struct RowSpec {
 struct AreaSpec {
     std::vector<RowSpec> rows;
     int shownWhen = 0;
-    int innerHeight = 0;  // scrolling when not 0
+    bool scrolling = false;
 };
 
 struct PageSpec {
     std::string_view key;  // catalogue key of the list item and the title
     std::vector<RowSpec> rows;
     std::vector<AreaSpec> areas;
-    int innerHeight = 0;  // the whole page scrolls when not 0
+    bool scrolling = false;  // the whole page
 };
 
 // The nine pages in list order.

@@ -1,12 +1,15 @@
 #include "ui/preferences/PreferencesDialog.h"
 
+#include <QBoxLayout>
 #include <QFont>
 #include <QFrame>
-#include <QHeaderView>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -15,13 +18,23 @@ namespace tolvane {
 
 namespace {
 
-constexpr int kPageX = 140;
-constexpr int kPageY = 50;
-constexpr int kPageWidth = 450;
-constexpr int kPageHeight = 255;
-constexpr int kAreaY = 40;
-constexpr int kAreaHeight = 215;
-constexpr int kInnerWidth = 420;
+// Rows that scroll: as wide as the rows need, so that no label or control is
+// cut, and as high as the window makes it.
+class RowScrollArea : public QScrollArea {
+public:
+    explicit RowScrollArea(QWidget* rows) {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        verticalScrollBar()->setSingleStep(10);
+        setWidget(rows);
+    }
+    QSize minimumSizeHint() const override {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        return {widget()->minimumSizeHint().width() + bar + 2 * frameWidth(), QScrollArea::minimumSizeHint().height()};
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+};
 
 }  // namespace
 
@@ -29,45 +42,67 @@ PreferencesDialog::PreferencesDialog(PreferencesHost& host, QWidget* parent)
     : QDialog(parent), host_(host), context_{host, this, {}} {
     context_.findSibling = [this](const RowControl& from, std::string_view label) { return SiblingOf(from, label); };
     setWindowTitle(ToQString(host.catalogue.CatalogueText("Preferences", "Title")));
-    setFixedSize(600, 350);
     setWindowModality(Qt::WindowModal);
     BuildFrame();
     for (PageSpec& rowSpec : PreferencePages()) BuildPage(std::move(rowSpec));
+    FitPageList();
     LoadAll();
     ShowPage(0);
+    // The classic size where the desktop font lets it fit, larger where not.
+    resize(QSize(600, 350).expandedTo(minimumSizeHint()));
 }
 
 PreferencesDialog::~PreferencesDialog() = default;
 
 void PreferencesDialog::BuildFrame() {
-    pageList_ = new QTreeWidget(this);
-    pageList_->setGeometry(10, 10, 120, 295);
+    auto* outer = new QVBoxLayout(this);
+    auto* body = new QHBoxLayout;
+    outer->addLayout(body, 1);
+
+    pageList_ = new QTreeWidget;
     pageList_->setHeaderHidden(true);
     pageList_->setRootIsDecorated(false);
     pageList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    body->addWidget(pageList_);
 
-    auto* header = new QFrame(this);
-    header->setGeometry(140, 10, 450, 30);
-    header->setFrameShape(QFrame::Box);
-    header->setStyleSheet(QStringLiteral("QFrame { background: white; border: 1px solid palette(mid); }"));
-    title_ = new QLabel(this);
-    title_->setGeometry(150, 17, 330, 20);
-    title_->setStyleSheet(QStringLiteral("background: white;"));
-    QFont titleFont = font();
-    titleFont.setPointSize(10);
+    auto* right = new QVBoxLayout;
+    body->addLayout(right, 1);
+    // The title strip takes the palette's field colours, so that its text
+    // reads on light and dark desktops alike.
+    auto* header = new QFrame;
+    header->setObjectName("pageHeader");
+    header->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    header->setAutoFillBackground(true);
+    header->setBackgroundRole(QPalette::Base);
+    header->setForegroundRole(QPalette::Text);
+    title_ = new QLabel;
+    title_->setForegroundRole(QPalette::Text);
+    QFont titleFont = title_->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     titleFont.setBold(true);
     title_->setFont(titleFont);
+    auto* headerLine = new QHBoxLayout(header);
+    headerLine->setContentsMargins(10, 4, 10, 4);
+    headerLine->addWidget(title_);
+    right->addWidget(header);
+    stack_ = new QStackedWidget;
+    right->addWidget(stack_, 1);
 
-    const auto button = [this](const char* key, int x) {
-        auto* b = new QPushButton(ToQString(host_.catalogue.CatalogueText("Dialog", key)), this);
-        b->setGeometry(x, 315, 80, 25);
+    const auto button = [this](const char* key) {
+        auto* b = new QPushButton(ToQString(host_.catalogue.CatalogueText("Dialog", key)));
         // Enter in a field must not close the window through a default button.
         b->setAutoDefault(false);
         return b;
     };
-    defaults_ = button("Defaults", 10);
-    ok_ = button("OK", 420);
-    cancel_ = button("Cancel", 510);
+    defaults_ = button("Defaults");
+    ok_ = button("OK");
+    cancel_ = button("Cancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(defaults_);
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    outer->addLayout(buttons);
     connect(defaults_, &QPushButton::clicked, this, &PreferencesDialog::ResetPreferences);
     connect(ok_, &QPushButton::clicked, this, &PreferencesDialog::ApplyPreferences);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -76,38 +111,46 @@ void PreferencesDialog::BuildFrame() {
     });
 }
 
-QWidget* PreferencesDialog::RowParent(QWidget* holder, int innerHeight) {
-    if (innerHeight == 0) return holder;
-    auto* scroll = new QScrollArea(holder);
-    scroll->setGeometry(0, 0, holder->width(), holder->height());
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->verticalScrollBar()->setSingleStep(10);
-    auto* inner = new QWidget;
-    inner->setFixedSize(kInnerWidth, innerHeight);
-    scroll->setWidget(inner);
-    return inner;
+void PreferencesDialog::FitPageList() {
+    int widest = 0;
+    for (int i = 0; i < pageList_->topLevelItemCount(); ++i)
+        widest = std::max(widest, pageList_->fontMetrics().horizontalAdvance(pageList_->topLevelItem(i)->text(0)));
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pageList_);
+    pageList_->setFixedWidth(std::max(120, widest + bar + 2 * pageList_->frameWidth() + 12));
+}
+
+QWidget* PreferencesDialog::RowHolder(bool scrolling, QWidget*& rows) {
+    rows = MakeRowContainer();
+    if (!scrolling) return rows;
+    return new RowScrollArea(rows);
 }
 
 void PreferencesDialog::BuildPage(PageSpec rowSpec) {
     Page page;
-    page.panel = new QWidget(this);
-    page.panel->setGeometry(kPageX, kPageY, kPageWidth, kPageHeight);
-    page.panel->hide();
+    page.panel = new QWidget;
+    auto* column = new QVBoxLayout(page.panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(page.panel);
     new QTreeWidgetItem(pageList_, QStringList(context_.Text(rowSpec.key)));
 
+    bool scrolls = rowSpec.scrolling;
     Container own;
     own.host = page.panel;
-    BuildRows(own, rowSpec.rows, RowParent(page.panel, rowSpec.innerHeight));
+    QWidget* rows = nullptr;
+    column->addWidget(RowHolder(scrolls, rows), scrolls ? 1 : 0);
+    BuildRows(own, rowSpec.rows, rows);
     page.containers.push_back(std::move(own));
     for (const AreaSpec& area : rowSpec.areas) {
         Container below;
-        below.host = new QWidget(page.panel);
-        below.host->setGeometry(0, kAreaY, kPageWidth, kAreaHeight);
+        below.host = RowHolder(area.scrolling, rows);
         below.shownWhen = area.shownWhen;
-        BuildRows(below, area.rows, RowParent(below.host, area.innerHeight));
+        column->addWidget(below.host, area.scrolling ? 1 : 0);
+        scrolls = scrolls || area.scrolling;
+        BuildRows(below, area.rows, rows);
         page.containers.push_back(std::move(below));
     }
+    // Rows that do not scroll stay at the top of the page.
+    if (!scrolls) column->addStretch(1);
     page.rowSpec = std::move(rowSpec);
     pages_.push_back(std::move(page));
 }
@@ -118,6 +161,8 @@ void PreferencesDialog::BuildRows(Container& container, const std::vector<RowSpe
         row->onValueChanged = [this] { ApplyDependentStates(); };
         container.rows.push_back(std::move(row));
     }
+    auto* grid = static_cast<QGridLayout*>(parent->layout());
+    grid->setRowStretch(grid->rowCount(), 1);
 }
 
 void PreferencesDialog::LoadAll() {
@@ -164,7 +209,7 @@ void PreferencesDialog::ApplyDependentStates() {
 void PreferencesDialog::ShowPage(int index) {
     if (index < 0 || index >= static_cast<int>(pages_.size())) index = 0;
     currentPage_ = index;
-    for (size_t i = 0; i < pages_.size(); ++i) pages_[i].panel->setVisible(static_cast<int>(i) == index);
+    stack_->setCurrentIndex(index);
     title_->setText(context_.Text(pages_[index].rowSpec.key));
     QTreeWidgetItem* item = pageList_->topLevelItem(index);
     if (pageList_->currentItem() != item) pageList_->setCurrentItem(item);

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QPushButton;
+class QStackedWidget;
 class QTreeWidget;
 
 namespace tolvane {
@@ -44,6 +45,7 @@ public:
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
     QTreeWidget* pageList() const { return pageList_; }
+    QLabel* pageTitle() const { return title_; }
 
     // OK: stores every control, saves, refreshes the main window and closes.
     void ApplyPreferences();
@@ -65,7 +67,10 @@ private:
     void BuildFrame();
     void BuildPage(PageSpec rowSpec);
     void BuildRows(Container& container, const std::vector<RowSpec>& rows, QWidget* parent);
-    QWidget* RowParent(QWidget* holder, int innerHeight);
+    // A container for rows, inside a scroll area when `scrolling`; returns
+    // what goes into the page.
+    QWidget* RowHolder(bool scrolling, QWidget*& rows);
+    void FitPageList();
     void LoadAll();
     void StoreAll(ConversionSettings& settings) const;
     void ApplyDependentStates();
@@ -80,6 +85,7 @@ private:
     int currentPage_ = 0;
     QTreeWidget* pageList_ = nullptr;
     QLabel* title_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
     QPushButton* defaults_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;

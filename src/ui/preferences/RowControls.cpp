@@ -1,12 +1,19 @@
 #include "ui/preferences/RowControls.h"
 
-#include <QFontMetrics>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include <cmath>
 #include <type_traits>
 #include <variant>
+
+#include "ui/WheelFocus.h"
 
 namespace tolvane {
 
@@ -34,41 +41,50 @@ std::string TextIn(const ConversionSettings& settings, const SettingField& field
 }
 
 RowControl::RowControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
-    : spec_(rowSpec), context_(context), parent_(parent), y_(10 + 30 * row) {
+    : spec_(rowSpec), context_(context), parent_(parent) {
     label_ = new QLabel(context.Text(rowSpec.label), parent);
-    label_->setGeometry(10, 13 + 30 * row, 160, 20);
-    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    FitLabel(*label_);
+    holder_ = new QWidget(parent);
+    line_ = new QHBoxLayout(holder_);
+    line_->setContentsMargins(0, 0, 0, 0);
+    auto* grid = qobject_cast<QGridLayout*>(parent->layout());
+    grid->addWidget(label_, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(holder_, row, 1);
 }
 
-// Row labels have a fixed width; with a wide or large desktop font a long
-// one is set smaller until it fits rather than cut off.
-void FitLabel(QLabel& label) {
-    QFont font = label.font();
-    const QString text = label.text();
-    while (QFontMetrics(font).horizontalAdvance(text) > label.width() - 2 && font.pointSizeF() > 6.0) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    }
-    if (font != label.font()) {
-        label.setFont(font);
-        label.setToolTip(text);
-    }
+QWidget* MakeRowContainer(QWidget* parent) {
+    auto* container = new QWidget(parent);
+    auto* grid = new QGridLayout(container);
+    grid->setColumnStretch(1, 1);
+    grid->setAlignment(Qt::AlignTop);
+    return container;
 }
 
-void RowControl::Place(QWidget* widget, int x, int yOffset, int width, int height) {
-    widget->setParent(parent_);
-    widget->setGeometry(x, y_ + yOffset, width, height);
+void RowControl::Place(QWidget* widget, Share share) {
+    line_->addWidget(widget, share == Share::Wide ? 1 : 0);
+    // Inside a scrolling page the wheel belongs to the page until the
+    // control has been clicked or tabbed into.
+    if (qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+        qobject_cast<QAbstractSlider*>(widget))
+        PassWheelUnlessFocused(*widget);
     widgets_.push_back(widget);
+}
+
+QPushButton* RowControl::AddBrowseButton() {
+    auto* button = Add(new QPushButton(QStringLiteral("...")), Share::Narrow);
+    button->setAutoDefault(false);
+    // As narrow as its text allows, not the width of a dialog button.
+    button->setMaximumWidth(button->fontMetrics().horizontalAdvance(button->text()) * 2 + 12);
+    return button;
 }
 
 void RowControl::SetEnabled(bool enabled) {
     label_->setEnabled(enabled);
-    for (QWidget* widget : widgets_) widget->setEnabled(enabled);
+    holder_->setEnabled(enabled);
 }
 
 void RowControl::SetVisible(bool visible) {
     label_->setVisible(visible);
-    for (QWidget* widget : widgets_) widget->setVisible(visible);
+    holder_->setVisible(visible);
 }
 
 std::unique_ptr<RowControl> MakeRowControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context) {

@@ -1,7 +1,8 @@
 #pragma once
 // The controls of one row of the preferences window: a label and the widgets
 // of the row's form, loading from and storing into the row's setting. Each
-// form is built from its RowSpec (PreferencePages.h) at the row's position.
+// form is built from its RowSpec (PreferencePages.h) into its row of the
+// container's grid: the label in the first column, the widgets in the second.
 
 #include <QString>
 
@@ -13,7 +14,9 @@
 #include "ui/preferences/PreferencesHost.h"
 #include "ui/preferences/PreferencePages.h"
 
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace tolvane {
@@ -50,11 +53,15 @@ public:
     std::function<void()> onValueChanged;
 
 protected:
+    // Wide widgets share the width the row has; narrow ones keep their own.
+    enum class Share { Wide, Narrow };
     template <typename W>
-    W* Add(W* widget, int x, int yOffset, int width, int height) {
-        Place(widget, x, yOffset, width, height);
+    W* Add(W* widget, Share share = Share::Wide) {
+        Place(widget, share);
         return widget;
     }
+    // The "..." button that opens a picker.
+    QPushButton* AddBrowseButton();
     void NotifyChanged() const {
         if (onValueChanged) onValueChanged();
     }
@@ -62,11 +69,12 @@ protected:
     const RowSpec spec_;
     RowContext& context_;
     QWidget* parent_;
-    int y_;  // top of the control
 
 private:
-    void Place(QWidget* widget, int x, int yOffset, int width, int height);
+    void Place(QWidget* widget, Share share);
     QLabel* label_;
+    QWidget* holder_;
+    QHBoxLayout* line_;
     std::vector<QWidget*> widgets_;
 };
 
@@ -79,8 +87,8 @@ std::unique_ptr<RowControl> MakeSliderRow(const RowSpec& rowSpec, QWidget* paren
 std::unique_ptr<RowControl> MakeColourRow(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context);
 std::unique_ptr<RowControl> MakeFontRow(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context);
 
-// Sets a label's font smaller until its text fits its width.
-void FitLabel(QLabel& label);
+// A container of rows: its grid, label column first.
+QWidget* MakeRowContainer(QWidget* parent = nullptr);
 
 // Plain access to a setting whatever its width.
 int32_t NumberIn(const ConversionSettings& settings, const SettingField& field);

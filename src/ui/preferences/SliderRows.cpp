@@ -68,11 +68,11 @@ class SliderControl : public RowControl {
 public:
     SliderControl(const RowSpec& rowSpec, QWidget* parent, int row, RowContext& context)
         : RowControl(rowSpec, parent, row, context) {
-        track_ = Add(new QSlider(Qt::Horizontal), 170, 0, 170, 20);
+        track_ = Add(new QSlider(Qt::Horizontal));
         const int offset = rowSpec.scale == SliderScale::Centred ? 100 : 0;
         track_->setRange(rowSpec.minimum + offset, rowSpec.maximum + offset);
         if (rowSpec.scale == SliderScale::Hundredths) {
-            auto* spin = Add(new GammaSpinBox, 340, 0, 70, 20);
+            auto* spin = Add(new GammaSpinBox, Share::Narrow);
             QObject::connect(track_, &QSlider::valueChanged, spin, [spin](int v) {
                 // Setting the value rewrites the text, so only follow a track
                 // that really moved, not the echo of typing.
@@ -82,7 +82,7 @@ public:
                              [this](double v) { track_->setValue(GammaHundredths(v)); });
             spin_ = spin;
         } else {
-            auto* spin = Add(new WholeSpinBox, 340, 0, 70, 20);
+            auto* spin = Add(new WholeSpinBox, Share::Narrow);
             spin->setRange(rowSpec.minimum, rowSpec.maximum);
             QObject::connect(track_, &QSlider::valueChanged, spin, [spin, offset](int v) {
                 if (spin->value() != v - offset) spin->setValue(v - offset);

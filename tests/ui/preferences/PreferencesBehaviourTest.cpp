@@ -6,14 +6,20 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cmath>
+#include <optional>
 #include <set>
 
+#include "ui/LayoutChecks.h"
 #include "ui/preferences/PreferencesFixture.h"
 
 namespace tolvane::test {
@@ -357,26 +363,95 @@ TEST_F(PreferencesTest, ThemeListOffersNoneWithoutThemes) {
     EXPECT_EQ(settings.interface.uiTheme, "");
 }
 
-TEST_F(PreferencesTest, RowLabelsFitWithALargeDesktopFont) {
-    const QFont before = QApplication::font();
-    QFont large = before;
-    large.setPointSize(13);
-    QApplication::setFont(large);
+TEST_F(PreferencesTest, NoRowLabelIsCutAtALargeDesktopFont) {
+    DesktopFontSize large(14);
     Open();
+    dialog->show();
+    dialog->resize(dialog->minimumSize());
     int checked = 0;
-    for (const PageSpec& page : PreferencePages()) {
+    const std::vector<PageSpec> pages = PreferencePages();
+    for (int index = 0; index < static_cast<int>(pages.size()); ++index) {
+        const PageSpec& page = pages[index];
+        dialog->ShowPage(index);
         for (int area = -1; area < static_cast<int>(page.areas.size()); ++area) {
-            const auto& rows = area < 0 ? page.rows : page.areas[area].rows;
-            for (const RowSpec& rowSpec : rows) {
-                QLabel* label = Row(page.key, rowSpec.label, area).label();
-                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
-                    << label->text().toStdString();
+            // One area at a time, as the choice above it would show it.
+            for (int other = 0; other < static_cast<int>(page.areas.size()); ++other)
+                dialog->Area(index, other)->setVisible(other == area);
+            QApplication::processEvents();
+            for (const RowSpec& rowSpec : area < 0 ? page.rows : page.areas[area].rows) {
+                const QLabel* label = Row(page.key, rowSpec.label, area).label();
+                if (!label->isVisible()) continue;  // a row shown only for choices not offered
+                EXPECT_EQ(ClippedLabel(*label), QString()) << page.key;
+                EXPECT_EQ(label->font().pointSize(), 14) << label->text().toStdString();
                 ++checked;
             }
         }
     }
-    QApplication::setFont(before);
     EXPECT_GT(checked, 90);
+}
+
+TEST_F(PreferencesTest, TheWheelScrollsThePagePastAnUnfocusedBox) {
+    settings.transform.doImageRotation = 1;
+    Open();
+    dialog->show();
+    dialog->ShowPage(4);
+    dialog->resize(dialog->minimumSize());
+    QApplication::processEvents();
+    auto* box = Control<QComboBox>("Transform", "Rotation Type");
+    auto* area = qobject_cast<QScrollArea*>(dialog->PagePanel(4)->findChild<QScrollArea*>());
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page must be taller than its area";
+    const int before = box->currentIndex();
+    const auto wheelDown = [&](QWidget* over) {
+        const QPointF at = QPointF(over->rect().center());
+        QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &wheel);
+    };
+    wheelDown(box);
+    EXPECT_EQ(box->currentIndex(), before);
+    EXPECT_GT(bar->value(), 0);
+
+    // Clicked into, the box takes the wheel for its value.
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    box->setFocus();
+    const int scrolled = bar->value();
+    wheelDown(box);
+    EXPECT_NE(box->currentIndex(), before);
+    EXPECT_EQ(bar->value(), scrolled);
+}
+
+// WCAG contrast ratio of two colours.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(PreferencesTest, ThePageTitleReadsOnADarkPalette) {
+    for (const bool dark : {false, true}) {
+        std::optional<DarkPalette> palette;
+        if (dark) palette.emplace();
+        Open();
+        dialog->show();
+        QApplication::processEvents();
+        QWidget* header = dialog->pageTitle()->parentWidget();
+        const QImage shot = header->grab().toImage();
+        // The strip's colour beside the title, and the title's strongest stroke.
+        const QColor back = shot.pixelColor(shot.width() - 4, shot.height() / 2);
+        const QImage title = dialog->pageTitle()->grab().toImage();
+        double strongest = 0;
+        for (int y = 0; y < title.height(); ++y)
+            for (int x = 0; x < title.width(); ++x) strongest = std::max(strongest, Contrast(title.pixelColor(x, y), back));
+        EXPECT_GT(strongest, 4.5) << (dark ? "dark" : "light");
+        if (dark) EXPECT_LT(back.lightness(), 128);
+        dialog.reset();
+    }
 }
 
 }  // namespace

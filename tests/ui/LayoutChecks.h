@@ -1,0 +1,63 @@
+#pragma once
+// Checks on laid-out windows: text shown whole at the desktop's font, and a
+// desktop font or palette set for one test and put back after it.
+
+#include <QApplication>
+#include <QFont>
+#include <QLabel>
+#include <QPalette>
+#include <QString>
+#include <QWidget>
+
+namespace tolvane::test {
+
+// Empty when the label's text is shown whole: the label is at least as wide
+// as its text needs, and no widget it sits in cuts it left or right.
+inline QString ClippedLabel(const QLabel& label) {
+    const int needed = label.sizeHint().width();
+    if (label.width() < needed)
+        return QStringLiteral("%1: %2 < %3").arg(label.text()).arg(label.width()).arg(needed);
+    QRect shown(0, 0, needed, label.height());
+    for (const QWidget* child = &label; child->parentWidget() && !child->isWindow(); child = child->parentWidget()) {
+        shown.translate(child->pos());
+        if (shown.left() < 0 || shown.right() >= child->parentWidget()->width())
+            return QStringLiteral("%1: cut by %2").arg(label.text(), child->parentWidget()->metaObject()->className());
+    }
+    return {};
+}
+
+// The desktop font at `points` while this lives.
+class DesktopFontSize {
+public:
+    explicit DesktopFontSize(int points) : before_(QApplication::font()) {
+        QFont font = before_;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
+    ~DesktopFontSize() { QApplication::setFont(before_); }
+
+private:
+    QFont before_;
+};
+
+// A dark desktop palette while this lives.
+class DarkPalette {
+public:
+    DarkPalette() : before_(QApplication::palette()) {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+        dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        QApplication::setPalette(dark);
+    }
+    ~DarkPalette() { QApplication::setPalette(before_); }
+
+private:
+    QPalette before_;
+};
+
+}  // namespace tolvane::test
