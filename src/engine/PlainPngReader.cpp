@@ -5,11 +5,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <vector>
 
 namespace tolvane {
 
@@ -44,30 +46,43 @@ bool IsLetters(std::string_view type) {
 // What the chunks before the image data tell the loader, when all of it is
 // something this reader reproduces.
 struct Plan {
-    const uint8_t* palette = nullptr;
+    std::array<uint8_t, 256 * 3> palette{};
     uint32_t paletteLength = 0;
-    const uint8_t* transparency = nullptr;
+    std::array<uint8_t, 256> transparency{};
     uint32_t transparencyLength = 0;
     bool resolution = false;
     uint32_t dotsPerMetreX = 0;
     uint32_t dotsPerMetreY = 0;
-    // The image data: one span of the file, or several to join.
     std::vector<PngChunkSpan> imageData;
-    uint64_t imageDataBytes = 0;
 };
 
-bool CrcHolds(const uint8_t* data, const PngChunkSpan& chunk) {
-    const uint8_t* type = data + chunk.offset - 4;
-    const uint32_t crc = libdeflate_crc32(0, type, uint64_t{chunk.length} + 4);
-    return crc == BigEndian32(data + chunk.offset + chunk.length);
+// Files are read in pieces of this size; the image data inflates into
+// batches of rows of about this size, so that the filtered rows are still in
+// the cache when they are undone.
+constexpr size_t kPiece = 64 * 1024;
+constexpr size_t kBatchBytes = 64 * 1024;
+
+// A chunk's CRC covers its type and data; the data is read a piece at a time.
+bool CrcHolds(const ByteSource& source, const PngChunkSpan& chunk, uint8_t* scratch) {
+    uint32_t crc = libdeflate_crc32(0, chunk.type.data(), chunk.type.size());
+    for (uint64_t done = 0; done < chunk.length;) {
+        const size_t take = static_cast<size_t>(std::min<uint64_t>(kPiece, chunk.length - done));
+        const uint8_t* piece = source.View(chunk.offset + done, take, scratch);
+        if (!piece) return false;
+        crc = libdeflate_crc32(crc, piece, take);
+        done += take;
+    }
+    uint8_t stored[4];
+    return source.Read(chunk.offset + chunk.length, stored, sizeof stored) && crc == BigEndian32(stored);
 }
 
 // Declines whatever would make the loader bend pixels (a real gamma, a
 // background, a transparent colour turned into alpha), fail, or read the
 // chunks differently from a plain walk: bad CRCs, critical chunks out of
-// place or repeated, unknown critical chunks, a missing end.
-bool MakePlan(const uint8_t* data, const PngHeader& header, const PngChunkMap& chunks,
-              const std::vector<PngChunkSpan>& hidden, Plan& plan) {
+// place or repeated, unknown critical chunks, a missing end. The image data's
+// CRCs are checked as it is inflated.
+bool MakePlan(const ByteSource& source, const PngHeader& header, const PngChunkMap& chunks,
+              const std::vector<PngChunkSpan>& hidden, uint8_t* scratch, Plan& plan) {
     if (!chunks.complete || chunks.all.empty() || TypeOf(chunks.all.back()) != "IEND") return false;
     const uint64_t rowFactor = uint64_t{header.width} * ChannelsOf(header.colourType) + 1;
     const uint64_t imageLimit = std::max<uint64_t>(
@@ -78,20 +93,20 @@ bool MakePlan(const uint8_t* data, const PngHeader& header, const PngChunkMap& c
     };
     bool seenPalette = false, seenTransparency = false, seenResolution = false, seenGamma = false, seenSrgb = false;
     bool inImage = false, afterImage = false;
+    uint8_t body[9];  // of the small chunks whose fields count
     for (const PngChunkSpan& chunk : chunks.all) {
         if (isHidden(chunk)) continue;
         const std::string_view type = TypeOf(chunk);
-        if (!IsLetters(type) || !CrcHolds(data, chunk)) return false;
+        if (!IsLetters(type)) return false;
         const bool isImage = type == "IDAT";
         if (chunk.length > (isImage ? imageLimit : kLibraryMaxChunk)) return false;
-        const uint8_t* body = data + chunk.offset;
         if (isImage) {
             if (afterImage) return false;
             inImage = true;
             plan.imageData.push_back(chunk);
-            plan.imageDataBytes += chunk.length;
             continue;
         }
+        if (!CrcHolds(source, chunk, scratch)) return false;
         if (inImage) afterImage = true;
         const bool before = !afterImage;
         if (type == "IHDR" || type == "IEND") continue;
@@ -99,8 +114,8 @@ bool MakePlan(const uint8_t* data, const PngHeader& header, const PngChunkMap& c
             if (!before || seenPalette) return false;
             seenPalette = true;
             if (header.colourType == 3) {
-                if (chunk.length == 0 || chunk.length % 3 != 0 || chunk.length > 256 * 3) return false;
-                plan.palette = body;
+                if (chunk.length == 0 || chunk.length % 3 != 0 || chunk.length > plan.palette.size()) return false;
+                if (!source.Read(chunk.offset, plan.palette.data(), chunk.length)) return false;
                 plan.paletteLength = chunk.length;
             } else if (header.colourType == 0 || header.colourType == 4) {
                 return false;
@@ -110,17 +125,18 @@ bool MakePlan(const uint8_t* data, const PngHeader& header, const PngChunkMap& c
             if (seenTransparency) return false;
             seenTransparency = true;
             if (header.colourType == 3) {
-                if (!plan.palette || chunk.length == 0 || chunk.length > plan.paletteLength / 3) return false;
+                if (!plan.paletteLength || chunk.length == 0 || chunk.length > plan.paletteLength / 3) return false;
             } else if (header.colourType == 0) {
-                if (chunk.length != 2 || body[0] != 0) return false;
+                if (chunk.length != 2) return false;
             } else {
                 return false;  // the loader turns it into an alpha channel, or reports it
             }
-            plan.transparency = body;
+            if (!source.Read(chunk.offset, plan.transparency.data(), chunk.length)) return false;
+            if (header.colourType == 0 && plan.transparency[0] != 0) return false;
             plan.transparencyLength = chunk.length;
         } else if (type == "gAMA") {
             if (!before) continue;
-            if (seenGamma || chunk.length != 4) return false;
+            if (seenGamma || chunk.length != 4 || !source.Read(chunk.offset, body, 4)) return false;
             seenGamma = true;
             // The loader corrects from the file's gamma to 2.2 only when that
             // changes anything; near 1/2.2 it does not.
@@ -132,7 +148,7 @@ bool MakePlan(const uint8_t* data, const PngHeader& header, const PngChunkMap& c
             seenSrgb = true;
         } else if (type == "pHYs") {
             if (!before) continue;
-            if (seenResolution || chunk.length != 9) return false;
+            if (seenResolution || chunk.length != 9 || !source.Read(chunk.offset, body, 9)) return false;
             seenResolution = true;
             if (body[8] == 1) {
                 plan.resolution = true;
@@ -147,17 +163,24 @@ bool MakePlan(const uint8_t* data, const PngHeader& header, const PngChunkMap& c
             return false;  // an unknown critical chunk stops the loader
         }
     }
-    if (header.colourType == 3 && !plan.palette) return false;
+    if (header.colourType == 3 && !plan.paletteLength) return false;
     return !plan.imageData.empty();
 }
 
-// The loader inflates row by row through a window of the size the zlib
-// header declares; inflating in one go, a stream reaching further back than
-// that window would pass. Such data is only taken when a 32 KiB window is
-// declared (deflate reaches no further) or the whole picture fits in it.
-bool WindowFits(const uint8_t* stream, size_t length, uint64_t inflated) {
+// The loader inflates a row at a time through a window of the size the zlib
+// header declares. How far back a smaller window lets a distance reach then
+// depends on how the output is sliced, so such data is only taken when a
+// 32 KiB window is declared (deflate reaches no further) or the whole picture
+// fits in the window.
+bool WindowFits(const ByteSource& source, const std::vector<PngChunkSpan>& imageData, uint64_t inflated) {
+    uint64_t length = 0;
+    uint8_t first = 0;
+    for (const PngChunkSpan& chunk : imageData) {
+        if (length == 0 && chunk.length > 0 && !source.Read(chunk.offset, &first, 1)) return false;
+        length += chunk.length;
+    }
     if (length < 2) return false;
-    const int bits = (stream[0] >> 4) + 8;
+    const int bits = (first >> 4) + 8;
     return bits >= 15 || inflated <= (uint64_t{1} << bits);
 }
 
@@ -261,16 +284,20 @@ bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length)
     }
 }
 
+// Undoes the filters of `rows` consecutive lines (a filter byte, then the
+// row) and writes them to the bitmap from picture row `first` on; `prior` is
+// the unfiltered row above the first, or null at the top.
 template <int Bpp>
-bool UnfilterAll(uint8_t* filtered, uint32_t height, size_t rowBytes, FIBITMAP* bitmap, int colourType) {
-    const uint8_t* prior = nullptr;
+bool UnfilterRows(uint8_t* lines, uint32_t rows, size_t rowBytes, const uint8_t* prior, uint32_t first,
+                  FIBITMAP* bitmap) {
     const uint32_t width = static_cast<uint32_t>(rowBytes / Bpp);
-    for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* line = filtered + size_t{y} * (rowBytes + 1);
+    const int bottom = static_cast<int>(FreeImage_GetHeight(bitmap)) - 1;
+    for (uint32_t y = 0; y < rows; ++y) {
+        uint8_t* line = lines + size_t{y} * (rowBytes + 1);
         uint8_t* row = line + 1;
         if (!Unfilter<Bpp>(line[0], row, prior, rowBytes)) return false;
         prior = row;
-        BYTE* out = FreeImage_GetScanLine(bitmap, static_cast<int>(height - 1 - y));
+        BYTE* out = FreeImage_GetScanLine(bitmap, bottom - static_cast<int>(first + y));
         if (Bpp == 1) {
             std::memcpy(out, row, rowBytes);
         } else if (Bpp == 2) {  // grey and alpha become BGRA
@@ -288,40 +315,110 @@ bool UnfilterAll(uint8_t* filtered, uint32_t height, size_t rowBytes, FIBITMAP* 
             }
         }
     }
-    (void)colourType;
     return true;
 }
 
-// zlib's verdict, not libdeflate's: libdeflate takes some invalid streams
-// (length and distance codes deflate does not define) that zlib and so the
-// loader refuse. The whole stream must hold exactly `size` bytes.
-bool Inflate(const uint8_t* stream, size_t length, uint8_t* out, size_t size) {
-    z_stream z{};
-    // Window bits 0: the header's window, as the loader uses.
-    if (inflateInit2(&z, 0) != Z_OK) return false;
-    bool ok = true;
-    z.next_out = out;
-    size_t left = size;
-    while (ok) {
-        // zlib counts in 32 bits; feed both sides in slices.
-        if (z.avail_in == 0 && length > 0) {
-            z.next_in = const_cast<uint8_t*>(stream);
-            z.avail_in = static_cast<uInt>(std::min<size_t>(length, 1u << 30));
-            stream += z.avail_in;
-            length -= z.avail_in;
-        }
-        if (z.avail_out == 0 && left > 0) {
-            z.avail_out = static_cast<uInt>(std::min<size_t>(left, 1u << 30));
-            left -= z.avail_out;
-        }
-        const int status = inflate(&z, Z_NO_FLUSH);
-        if (status == Z_STREAM_END) break;
-        if (status != Z_OK) ok = false;
+bool UnfilterRows(int channels, uint8_t* lines, uint32_t rows, size_t rowBytes, const uint8_t* prior,
+                  uint32_t first, FIBITMAP* bitmap) {
+    switch (channels) {
+        case 1: return UnfilterRows<1>(lines, rows, rowBytes, prior, first, bitmap);
+        case 2: return UnfilterRows<2>(lines, rows, rowBytes, prior, first, bitmap);
+        case 3: return UnfilterRows<3>(lines, rows, rowBytes, prior, first, bitmap);
+        case 4: return UnfilterRows<4>(lines, rows, rowBytes, prior, first, bitmap);
+        default: return false;
     }
-    ok = ok && z.avail_out == 0 && left == 0;
-    inflateEnd(&z);
-    return ok;
 }
+
+// The image data of all IDAT chunks as one zlib stream, read a piece at a
+// time (each chunk's CRC checked at its end) and inflated a batch of rows at
+// a time: neither the compressed file nor the filtered picture is ever held
+// whole. zlib's verdict, not libdeflate's: libdeflate takes some invalid
+// streams (length and distance codes deflate does not define) that zlib and
+// so the loader refuse.
+class ImageStream {
+public:
+    ImageStream(const ByteSource& source, const std::vector<PngChunkSpan>& chunks, uint8_t* scratch)
+        : source_(source), chunks_(chunks), scratch_(scratch) {
+        // Window bits 0: the header's window, as the loader uses.
+        open_ = inflateInit2(&z_, 0) == Z_OK;
+    }
+    ~ImageStream() {
+        if (open_) inflateEnd(&z_);
+    }
+    ImageStream(const ImageStream&) = delete;
+    ImageStream& operator=(const ImageStream&) = delete;
+
+    // The next `size` bytes of inflated data, all of them.
+    bool Fill(uint8_t* out, size_t size) {
+        if (!open_) return false;
+        z_.next_out = out;
+        z_.avail_out = static_cast<uInt>(size);
+        while (z_.avail_out > 0) {
+            if (ended_ || !Feed() || !Step()) return false;
+        }
+        return true;
+    }
+
+    // Whether the stream ends right after what was filled, and every CRC of
+    // the image data, the rest past the stream's end included, holds.
+    bool Ends() {
+        z_.avail_out = 0;
+        while (!ended_) {
+            if (!Feed() || !Step()) return false;
+        }
+        while (!atEnd_) {
+            z_.avail_in = 0;
+            if (!Feed()) return false;
+        }
+        return true;
+    }
+
+private:
+    bool Step() {
+        const int status = inflate(&z_, Z_NO_FLUSH);
+        ended_ = status == Z_STREAM_END;
+        return status == Z_OK || ended_;
+    }
+
+    // Hands zlib the next piece once it has taken the last.
+    bool Feed() {
+        while (z_.avail_in == 0 && !atEnd_) {
+            if (index_ == chunks_.size()) {
+                atEnd_ = true;
+                break;
+            }
+            const PngChunkSpan& chunk = chunks_[index_];
+            if (done_ < chunk.length) {
+                const size_t take = static_cast<size_t>(std::min<uint64_t>(kPiece, chunk.length - done_));
+                const uint8_t* piece = source_.View(chunk.offset + done_, take, scratch_);
+                if (!piece) return false;
+                crc_ = libdeflate_crc32(crc_, piece, take);
+                done_ += take;
+                z_.next_in = const_cast<uint8_t*>(piece);
+                z_.avail_in = static_cast<uInt>(take);
+                break;
+            }
+            uint8_t stored[4];
+            if (!source_.Read(chunk.offset + chunk.length, stored, sizeof stored) || crc_ != BigEndian32(stored))
+                return false;
+            ++index_;
+            done_ = 0;
+            crc_ = libdeflate_crc32(0, "IDAT", 4);
+        }
+        return true;
+    }
+
+    const ByteSource& source_;
+    const std::vector<PngChunkSpan>& chunks_;
+    uint8_t* scratch_;
+    z_stream z_{};
+    bool open_ = false;
+    bool ended_ = false;
+    bool atEnd_ = false;
+    size_t index_ = 0;
+    uint64_t done_ = 0;
+    uint32_t crc_ = libdeflate_crc32(0, "IDAT", 4);
+};
 
 }  // namespace
 
@@ -330,42 +427,17 @@ bool PlainPngCandidate(const PngHeader& header) {
            header.width <= kLibraryMaxSide && header.height <= kLibraryMaxSide;
 }
 
-Bitmap ReadPlainPng(const uint8_t* data, size_t size, const PngHeader& header, const PngChunkMap& chunks,
+Bitmap ReadPlainPng(const ByteSource& source, const PngHeader& header, const PngChunkMap& chunks,
                     const std::vector<PngChunkSpan>& hidden) {
-    (void)size;
     if (!PlainPngCandidate(header)) return Bitmap();
+    const std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[kPiece]);
     Plan plan;
-    if (!MakePlan(data, header, chunks, hidden, plan)) return Bitmap();
+    if (!scratch || !MakePlan(source, header, chunks, hidden, scratch.get(), plan)) return Bitmap();
 
     const int channels = ChannelsOf(header.colourType);
     const size_t rowBytes = size_t{header.width} * channels;
-    const size_t filteredBytes = (rowBytes + 1) * header.height;
-
-    std::vector<uint8_t> joined;
-    const uint8_t* stream = data + plan.imageData.front().offset;
-    if (plan.imageData.size() > 1) {
-        joined.reserve(plan.imageDataBytes);
-        for (const PngChunkSpan& chunk : plan.imageData)
-            joined.insert(joined.end(), data + chunk.offset, data + chunk.offset + chunk.length);
-        stream = joined.data();
-    }
-    if (!WindowFits(stream, plan.imageDataBytes, filteredBytes)) return Bitmap();
-
-    // One buffer per worker, kept from picture to picture: a fresh one costs
-    // the kernel a page fault every 4 KiB. It has room for a read past its end.
-    thread_local std::vector<uint8_t> buffer;
-    if (buffer.size() < filteredBytes + 4) {
-        try {
-            buffer.clear();
-            buffer.shrink_to_fit();
-            buffer.resize(filteredBytes + 4);
-        } catch (const std::bad_alloc&) {
-            return Bitmap();
-        }
-    }
-    uint8_t* const filtered = buffer.data();
-    if (!Inflate(stream, plan.imageDataBytes, filtered, filteredBytes)) return Bitmap();
-    joined = {};
+    const size_t stride = rowBytes + 1;
+    if (!WindowFits(source, plan.imageData, uint64_t{stride} * header.height)) return Bitmap();
 
     const int bpp = header.colourType == 4 ? 32 : channels * 8;
     Bitmap bitmap(bpp == 8 ? FreeImage_Allocate(static_cast<int>(header.width), static_cast<int>(header.height), 8)
@@ -380,14 +452,13 @@ Bitmap ReadPlainPng(const uint8_t* data, size_t size, const PngHeader& header, c
             palette[i].rgbGreen = plan.palette[3 * i + 1];
             palette[i].rgbBlue = plan.palette[3 * i + 2];
         }
-        if (plan.transparency)
-            FreeImage_SetTransparencyTable(dib, const_cast<BYTE*>(plan.transparency),
-                                           static_cast<int>(plan.transparencyLength));
+        if (plan.transparencyLength)
+            FreeImage_SetTransparencyTable(dib, plan.transparency.data(), static_cast<int>(plan.transparencyLength));
     } else if (header.colourType == 0) {
         RGBQUAD* palette = FreeImage_GetPalette(dib);
         for (int i = 0; i < 256; ++i)
             palette[i].rgbRed = palette[i].rgbGreen = palette[i].rgbBlue = static_cast<BYTE>(i);
-        if (plan.transparency) {
+        if (plan.transparencyLength) {
             BYTE table[256];
             std::memset(table, 0xFF, sizeof table);
             table[plan.transparency[1]] = 0;
@@ -399,14 +470,27 @@ Bitmap ReadPlainPng(const uint8_t* data, size_t size, const PngHeader& header, c
         FreeImage_SetDotsPerMeterY(dib, plan.dotsPerMetreY);
     }
 
-    bool ok = false;
-    switch (channels) {
-        case 1: ok = UnfilterAll<1>(filtered, header.height, rowBytes, dib, header.colourType); break;
-        case 2: ok = UnfilterAll<2>(filtered, header.height, rowBytes, dib, header.colourType); break;
-        case 3: ok = UnfilterAll<3>(filtered, header.height, rowBytes, dib, header.colourType); break;
-        case 4: ok = UnfilterAll<4>(filtered, header.height, rowBytes, dib, header.colourType); break;
+    // A batch of lines, then the row above it; the filters read up to four
+    // bytes past the end of either.
+    const uint32_t batchRows = static_cast<uint32_t>(std::clamp<size_t>(kBatchBytes / stride, 1, header.height));
+    std::vector<uint8_t> work;
+    try {
+        work.resize(batchRows * stride + 4 + rowBytes + 4);
+    } catch (const std::bad_alloc&) {
+        return Bitmap();
     }
-    if (!ok) return Bitmap();
+    uint8_t* const lines = work.data();
+    uint8_t* const above = lines + batchRows * stride + 4;
+    ImageStream stream(source, plan.imageData, scratch.get());
+    for (uint32_t y = 0; y < header.height;) {
+        const uint32_t rows = std::min(batchRows, header.height - y);
+        if (!stream.Fill(lines, rows * stride) ||
+            !UnfilterRows(channels, lines, rows, rowBytes, y == 0 ? nullptr : above, y, dib))
+            return Bitmap();
+        std::memcpy(above, lines + (rows - 1) * stride + 1, rowBytes);
+        y += rows;
+    }
+    if (!stream.Ends()) return Bitmap();
     if (bpp == 32) FreeImage_SetTransparent(dib, FreeImage_GetColorType(dib) == FIC_RGBALPHA);
     return bitmap;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ByteSource.h"
 #include "engine/PlainPngReader.h"
 #include "engine/PngMetadataReader.h"
 #include "engine/PngPrecheck.h"
@@ -105,12 +106,12 @@ Bitmap DecodeFromFile(int& fd, off_t size, ImageMetadata* metadata, std::string&
             if (ReadAt(fd, chunk.offset, data.data(), data.size())) AddPngChunk(*metadata, TypeOf(chunk), data);
         }
     }
-    // Our own reader decodes from memory: the compressed file is held once,
-    // beside the picture it inflates to.
-    if (const auto hidden = PngChunksHiddenFromDecoder(chunks); !hidden.empty() || PlainPngCandidate(header)) {
+    // Our own reader reads through the descriptor a piece at a time.
+    const auto hidden = PngChunksHiddenFromDecoder(chunks);
+    if (Bitmap plain = ReadPlainPng(ByteSource(fd, static_cast<uint64_t>(size)), header, chunks, hidden)) return plain;
+    if (!hidden.empty()) {
         std::vector<uint8_t> bytes(static_cast<size_t>(size));
         if (!ReadAt(fd, 0, bytes.data(), bytes.size())) return Bitmap();
-        if (Bitmap plain = ReadPlainPng(bytes.data(), bytes.size(), header, chunks, hidden)) return plain;
         RemovePngChunks(bytes, hidden);
         return DecodeBytes(bytes);
     }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ByteSource.h"
 #include "platform/FileSystem.h"
 
 namespace tolvane {
@@ -25,39 +26,6 @@ constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
 constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr size_t kWindow = 64 * 1024;
 constexpr size_t kMaxListedChunks = 100000;
-
-// Bytes at an offset of either a memory block or an open file, without
-// holding more than a caller's small buffer at once.
-class ByteSource {
-public:
-    ByteSource(const uint8_t* data, uint64_t size) : data_(data), size_(size) {}
-    ByteSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
-
-    uint64_t size() const { return size_; }
-
-    bool Read(uint64_t offset, void* out, size_t count) const {
-        if (offset > size_ || count > size_ - offset) return false;
-        if (data_) {
-            if (count) std::memcpy(out, data_ + offset, count);
-            return true;
-        }
-        auto* bytes = static_cast<uint8_t*>(out);
-        while (count > 0) {
-            const ssize_t got = pread(fd_, bytes, count, static_cast<off_t>(offset));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            bytes += got;
-            offset += static_cast<uint64_t>(got);
-            count -= static_cast<size_t>(got);
-        }
-        return true;
-    }
-
-private:
-    const uint8_t* data_ = nullptr;
-    int fd_ = -1;
-    uint64_t size_ = 0;
-};
 
 uint32_t BigEndian32(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];

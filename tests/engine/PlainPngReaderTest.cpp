@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,6 +85,14 @@ Decoded DecodeBoth(const std::string& file) {
     const auto hidden = PngChunksHiddenFromDecoder(chunks);
     Decoded decoded;
     decoded.ours = ReadPlainPng(bytes.data(), bytes.size(), header, chunks, hidden);
+    // Read through a descriptor a piece at a time, as large files are, it
+    // decodes alike.
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::tmpfile(), std::fclose);
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
+    std::fflush(file.get());
+    const Bitmap fromFile = ReadPlainPng(ByteSource(fileno(file.get()), bytes.size()), header, chunks, hidden);
+    EXPECT_EQ(static_cast<bool>(fromFile), static_cast<bool>(decoded.ours));
+    if (fromFile && decoded.ours) EXPECT_EQ(fuzz::BitmapDifference(fromFile.get(), decoded.ours.get()), "");
     RemovePngChunks(bytes, hidden);
     FIMEMORY* memory = FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
     decoded.theirs.reset(FreeImage_LoadFromMemory(FIF_PNG, memory, PNG_DEFAULT));
@@ -116,6 +127,7 @@ TEST(PlainPngReader, GivesFreeImagesBitmapOrDeclines) {
         {"grey first rows up and paeth", 3, 4, 0, {}, true, {2, 4, 3}},
         {"one pixel", 1, 1, 6, {}, true},
         {"split image data", 20, 20, 2, {}, true, {1, 3, 4}, 4},
+        {"many batches and read pieces", 400, 300, 6, {}, true, {1, 2, 3, 4}, 2},
         {"pHYs metres", 4, 4, 2, {PngChunk("pHYs", Be32(3780) + Be32(2000) + std::string(1, '\1'))}, true},
         {"pHYs unknown unit", 4, 4, 2, {PngChunk("pHYs", Be32(3780) + Be32(2000) + std::string(1, '\0'))}, true},
         {"gamma of sRGB", 6, 5, 2, {srgbGamma, PngChunk("sRGB", std::string(1, '\0'))}, true},
