@@ -1,5 +1,6 @@
 #include "ui/InputChoicePopup.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -59,6 +60,14 @@ InputChoicePopup::InputChoicePopup(MainWindow& window) : QDialog(&window) {
 
     const QRect owner = window.frameGeometry();
     move(owner.center() - QPoint(width() / 2, height() / 2));
+}
+
+void InputChoicePopup::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        (folderButton_->hasFocus() ? folderButton_ : fileButton_)->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 }  // namespace tolvane

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QKeyEvent;
 class QToolButton;
 
 namespace tolvane {
@@ -17,6 +18,11 @@ public:
 
     QToolButton* fileButton() const { return fileButton_; }
     QToolButton* folderButton() const { return folderButton_; }
+
+protected:
+    // Return and Enter press the button with the focus, the file button
+    // when neither has it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QToolButton* fileButton_;
