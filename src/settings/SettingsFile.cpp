@@ -1,5 +1,7 @@
 #include "settings/SettingsFile.h"
 
+#include "settings/SettingRanges.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -260,6 +262,8 @@ bool LoadSettingsFile(const std::string& path, ConversionSettings& settings, int
     for (const SettingsKey& row : kKeys)
         if (const std::string* value = ini.Find(row.group, row.key)) ReadKey(row, *value, settings);
     UpgradeOlderLayout(ini, settings);
+    // A value edited by hand beyond a control's range reads as that control would show it.
+    BringIntoRange(settings);
     return true;
 }
 

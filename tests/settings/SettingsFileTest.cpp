@@ -121,7 +121,7 @@ TEST(SettingsFile, ReadingRules) {
         "[Output]", "TIFF BPP = 32",  // a repeated group is not looked at
     }));
     EXPECT_EQ(s.output.jpgQuality, 80);
-    EXPECT_EQ(s.output.webpQuality, 0);
+    EXPECT_EQ(s.output.webpQuality, 1);  // read as 0, below the quality range
     EXPECT_EQ(s.output.pngBpp, 24);
     EXPECT_EQ(s.output.tiffBpp, 0);
     EXPECT_FLOAT_EQ(s.adjustment.imageGamma, 1.5f);
@@ -131,6 +131,30 @@ TEST(SettingsFile, ReadingRules) {
     EXPECT_EQ(s.transform.keepAspectRatio, 1);
     EXPECT_EQ(s.input.rawToneMapping, 2);
     EXPECT_NE(SettingsFileText(s).find("\r\nImage Gamma = 1.500000\r\n"), std::string::npos);
+}
+
+// Hand-edited values beyond a control's range come in at its nearest end,
+// and the file written next holds them so.
+TEST(SettingsFile, ValuesOutOfRangeAreBroughtIntoRangeOnLoad) {
+    const struct {
+        std::string line;
+        std::string written;
+    } rows[] = {
+        {"[Output]\r\nJPG Quality = 0", "JPG Quality = 1"},
+        {"[Output]\r\nJPG Quality = 500", "JPG Quality = 100"},
+        {"[Output]\r\nJPG Quality = 57", "JPG Quality = 57"},
+        {"[Output]\r\nAVIF Speed = -3", "AVIF Speed = 0"},
+        {"[Adjustment]\r\nImage Brightness = -1000", "Image Brightness = -100"},
+        {"[Adjustment]\r\nImage Gamma = 42.5", "Image Gamma = 9.990000"},
+        {"[Adjustment]\r\nImage Gamma = 0", "Image Gamma = 0.010000"},
+        {"[Watermark]\r\nText Opacity = 0", "Text Opacity = 1"},
+        {"[Watermark]\r\nImage Rotation = 720", "Image Rotation = 360"},
+        {"[Advanced]\r\nOut Folders Number = 120", "Out Folders Number = 50"},
+    };
+    for (const auto& row : rows) {
+        const ConversionSettings s = LoadText("[General]\r\nCFG = 19\r\n" + row.line + "\r\n");
+        EXPECT_NE(SettingsFileText(s).find("\r\n" + row.written + "\r\n"), std::string::npos) << row.line;
+    }
 }
 
 TEST(SettingsFile, UpgradesOlderLayouts) {
@@ -193,7 +217,7 @@ TEST(SettingsFile, MissingOrBrokenFilesGiveDefaults) {
         {"[Output\r\nJPG Quality = 12", 12, 0},
         {"[General]\rCFG=19\r[Output]\rJPG Quality=12\r", 12, 19},
         {"[General]\nCFG=19\n\n[Output]\nJPG Quality=13\n", 13, 19},
-        {"[Output]\r\nJPG Quality = " + std::string(50 << 20, '7'), 2147483647, 0},
+        {"[Output]\r\nJPG Quality = " + std::string(50 << 20, '7'), 100, 0},  // saturated, then at the top of the range
     };
     for (const Case& c : cases) {
         const ConversionSettings s = LoadText(c.bytes);

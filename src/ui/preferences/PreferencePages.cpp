@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "formats/FormatCatalogue.h"
+#include "settings/SettingRanges.h"
 #include "settings/SettingValues.h"
 
 // GCC 12 counts members left to their defaults in designated initializers
@@ -49,7 +50,10 @@ RowSpec CheckRow(std::string_view label, SettingField field, int governed = 0) {
     return {.label = label, .form = RowForm::Check, .field = field, .governed = governed};
 }
 
-RowSpec SliderRow(std::string_view label, SettingField field, const ValueRange& range) {
+// The range is the setting's own (settings/SettingRanges.h), which config.ini
+// is also held to.
+RowSpec SliderRow(std::string_view label, SettingField field) {
+    const ValueRange& range = *RangeOf(field);
     // A slider in hundredths runs over the whole numbers of hundredths.
     const double factor = range.scale == SliderScale::Hundredths ? 100 : 1;
     return {.label = label,
@@ -75,7 +79,7 @@ std::vector<RowSpec> FormatOptionRows(std::string_view extension) {
                 ChoiceRow<kColourTables>("Color Table", S(output, bmpColorTable))};
     if (extension == "exr") return {ChoiceRow<kExrCompressions>("Compression", S(output, exrCompression))};
     if (extension == "jpg")
-        return {SliderRow("Image Quality", S(output, jpgQuality), kQualityRange),
+        return {SliderRow("Image Quality", S(output, jpgQuality)),
                 ChoiceRow<kChromaSubsamplings>("Chroma Subsampling", S(output, jpgChroma)),
                 ChoiceRow<kJpegSaveModes>("Save As", S(output, jpgSaveAs))};
     // pcx is always written run-length encoded; the row only says so.
@@ -88,15 +92,15 @@ std::vector<RowSpec> FormatOptionRows(std::string_view extension) {
         return {ChoiceRow<kTiffCompressions>("Compression", S(output, tiffCompression)),
                 ChoiceRow<kColourModes>("Color Mode", S(output, tiffColorMode))};
     if (extension == "webp")
-        return {SliderRow("Image Quality", S(output, webpQuality), kQualityRange),
-                SliderRow("Effort", S(output, webpEffort), kWebpEffortRange)};
+        return {SliderRow("Image Quality", S(output, webpQuality)),
+                SliderRow("Effort", S(output, webpEffort))};
     if (extension == "avif")
-        return {SliderRow("Image Quality", S(output, avifQuality), kQualityRange),
-                SliderRow("Speed", S(output, avifSpeed), kAvifSpeedRange),
+        return {SliderRow("Image Quality", S(output, avifQuality)),
+                SliderRow("Speed", S(output, avifSpeed)),
                 ChoiceRow<kAvifChromas>("Chroma Subsampling", S(output, avifChroma))};
     if (extension == "jxl")
-        return {SliderRow("Image Quality", S(output, jxlQuality), kQualityRange),
-                SliderRow("Effort", S(output, jxlEffort), kJxlEffortRange)};
+        return {SliderRow("Image Quality", S(output, jxlQuality)),
+                SliderRow("Effort", S(output, jxlEffort))};
     return {};
 }
 
@@ -123,13 +127,13 @@ void AppendPlacementRows(std::vector<RowSpec>& rows, SettingField boundary, Sett
     rows.push_back(ChoiceRow<kPositions>("Position", position));
     rows.push_back(NumberRow("X-Offset", xOffset));
     rows.push_back(NumberRow("Y-Offset", yOffset));
-    rows.push_back(SliderRow("Rotation Angle", rotation, kAngleRange));
+    rows.push_back(SliderRow("Rotation Angle", rotation));
     // Scale only applies to sizes other than Fixed, which is all the list offers.
     RowSpec sizeRow = ChoiceRow<kWatermarkSizes>("Size", size);
     sizeRow.governed = 1;
     sizeRow.governs = Governs::Show;
     rows.push_back(sizeRow);
-    rows.push_back(SliderRow("Scale", scale, kWatermarkScaleRange));
+    rows.push_back(SliderRow("Scale", scale));
 }
 
 std::vector<RowSpec> WatermarkTextRows() {
@@ -144,12 +148,12 @@ std::vector<RowSpec> WatermarkTextRows() {
         CheckRow("Antialiasing", S(watermark, textAntialiasing)),
         ChoiceRow<kTextAlignments>("Text Alignment", S(watermark, textAlignment)),
         NumberRow("Text Padding", S(watermark, textPadding)),
-        SliderRow("Text Opacity", S(watermark, textOpacity), kOpacityRange),
+        SliderRow("Text Opacity", S(watermark, textOpacity)),
         {.label = "Background Color",
          .form = RowForm::Palette,
          .field = S(watermark, backColor),
          .second = S(watermark, backColors)},
-        SliderRow("Background Opacity", S(watermark, backOpacity), kOpacityRange),
+        SliderRow("Background Opacity", S(watermark, backOpacity)),
     };
     AppendPlacementRows(rows, S(watermark, textBoundary), S(watermark, textPosition), S(watermark, textXOffset),
                         S(watermark, textYOffset), S(watermark, textRotation), S(watermark, textSize),
@@ -161,7 +165,7 @@ std::vector<RowSpec> WatermarkImageRows() {
     std::vector<RowSpec> rows = {
         {.label = "Image", .form = RowForm::File, .field = S(watermark, image), .cleaned = true},
         CheckRow("Image Greyscale", S(watermark, imageGreyscale)),
-        SliderRow("Opacity", S(watermark, imageOpacity), kOpacityRange),
+        SliderRow("Opacity", S(watermark, imageOpacity)),
     };
     AppendPlacementRows(rows, S(watermark, imageBoundary), S(watermark, imagePosition), S(watermark, imageXOffset),
                         S(watermark, imageYOffset), S(watermark, imageRotation), S(watermark, imageSize),
@@ -201,7 +205,7 @@ std::vector<PageSpec> PreferencePages() {
     pages.push_back({.key = "Transform",
                      .rows = {CheckRow("Image Rotation", S(transform, doImageRotation), 3),
                               ChoiceRow<kRotationTypes>("Rotation Type", S(transform, imageRotationType)),
-                              SliderRow("Rotation Angle", S(transform, imageRotation), kAngleRange),
+                              SliderRow("Rotation Angle", S(transform, imageRotation)),
                               ColourRow("Background Color", S(transform, imageRotationBackColor)),
                               CheckRow("Image Resize", S(transform, doImageResize), 5),
                               {.label = "Image Width",
@@ -221,13 +225,13 @@ std::vector<PageSpec> PreferencePages() {
                               CheckRow("Image Flip Vertical", S(transform, doImageFlipVertical))},
                      .scrolling = true});
     pages.push_back({.key = "Adjustment",
-                     .rows = {SliderRow("Image Brightness", S(adjustment, imageBrightness), kBrightnessRange),
-                              SliderRow("Image Contrast", S(adjustment, imageContrast), kContrastRange),
-                              SliderRow("Image Gamma", S(adjustment, imageGamma), kGammaRange),
+                     .rows = {SliderRow("Image Brightness", S(adjustment, imageBrightness)),
+                              SliderRow("Image Contrast", S(adjustment, imageContrast)),
+                              SliderRow("Image Gamma", S(adjustment, imageGamma)),
                               CheckRow("Image Invert", S(adjustment, imageInvert)),
                               CheckRow("Image Greyscale", S(adjustment, doImageGreyscale)),
                               CheckRow("Image Threshold", S(adjustment, doImageThreshold), 1),
-                              SliderRow("Threshold Level", S(adjustment, imageThreshold), kThresholdRange),
+                              SliderRow("Threshold Level", S(adjustment, imageThreshold)),
                               CheckRow("Image Dither", S(adjustment, doImageDither), 1),
                               ChoiceRow<kDitherAlgorithms>("Dither Algorithm", S(adjustment, imageDitherAlgorithm))},
                      .scrolling = true});
@@ -239,7 +243,7 @@ std::vector<PageSpec> PreferencePages() {
                                          ColourRow("Right Color", S(frame, solidRightColor)),
                                          ColourRow("Top Color", S(frame, solidTopColor)),
                                          ColourRow("Bottom Color", S(frame, solidBottomColor)),
-                                         SliderRow("Opacity", S(frame, solidOpacity), kOpacityRange)},
+                                         SliderRow("Opacity", S(frame, solidOpacity))},
                                 .shownWhen = 1,
                                 .scrolling = true}}});
     pages.push_back({.key = "Watermark",
@@ -257,7 +261,7 @@ std::vector<PageSpec> PreferencePages() {
                               timestamp,
                               {.label = "Custom Timestamp", .form = RowForm::Date, .field = S(advanced, customTimestamp)},
                               ChoiceRow<kFolderHistories>("Out Folders History", S(advanced, outFoldersHistory)),
-                              SliderRow("Out Folders Number", S(advanced, outFoldersNumber), kFolderCountRange),
+                              SliderRow("Out Folders Number", S(advanced, outFoldersNumber)),
                               CheckRow("Keep Subfolders", S(advanced, keepSubfolders)),
                               ChoiceRow<kSkipExistingModes>("Skip Existing", S(advanced, skipExisting)),
                               ChoiceRow<kMetadataModes>("Metadata", S(output, metadata)),
