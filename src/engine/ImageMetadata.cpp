@@ -1,6 +1,7 @@
 #include "engine/ImageMetadata.h"
 
 #include <cctype>
+#include <iterator>
 #include <string_view>
 
 namespace tolvane {
@@ -92,6 +93,27 @@ int ExifOrientation(std::string_view exif) {
         return value >= 1 && value <= 8 ? value : 1;
     }
     return 1;
+}
+
+std::string_view TiffTagValue(std::string_view bytes, uint16_t tag) {
+    if (bytes.size() < 8 || (bytes[0] != 'I' && bytes[0] != 'M')) return {};
+    const TiffReader tiff{bytes, bytes[0] == 'M'};
+    const size_t directory = tiff.Read32(4);
+    if (!tiff.Has(directory, 2)) return {};
+    const unsigned entries = tiff.Read16(directory);
+    for (unsigned i = 0; i < entries; ++i) {
+        const size_t entry = directory + 2 + size_t{i} * 12;
+        if (!tiff.Has(entry, 12)) break;
+        if (tiff.Read16(entry) != tag) continue;
+        static constexpr uint8_t kTypeSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+        const unsigned type = tiff.Read16(entry + 2);
+        if (type >= std::size(kTypeSizes) || type == 0) return {};
+        const uint64_t size = uint64_t{tiff.Read32(entry + 4)} * kTypeSizes[type];
+        const size_t at = size <= 4 ? entry + 8 : tiff.Read32(entry + 8);
+        if (!tiff.Has(at, size)) return {};
+        return bytes.substr(at, size);
+    }
+    return {};
 }
 
 std::string ExifForOutput(const ImageMetadata& metadata) {

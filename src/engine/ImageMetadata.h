@@ -66,6 +66,10 @@ std::string TextOf(const ImageMetadata& metadata, const char* keyword);
 // bytes (an Exif block, or a whole TIFF file); 1 when absent or unreadable.
 int ExifOrientation(std::string_view exif);
 
+// The value bytes of `tag` in the first directory of TIFF-structured bytes;
+// empty when the tag is absent or its value lies outside the bytes.
+std::string_view TiffTagValue(std::string_view tiff, uint16_t tag);
+
 // The Exif block with its orientation tag set to 1 (top-left) when the picture
 // was turned or flipped; unchanged otherwise. A block whose first directory
 // does not parse is answered unchanged.

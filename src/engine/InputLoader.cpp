@@ -11,6 +11,7 @@
 #include "engine/LibraryReaders.h"
 #include "engine/PngLoader.h"
 #include "engine/PngMetadataReader.h"
+#include "engine/SrgbConversion.h"
 #include "formats/FormatCatalogue.h"
 #include "platform/FileSystem.h"
 
@@ -139,11 +140,37 @@ bool JpegEnds(const std::vector<uint8_t>& bytes) {
     return std::search(bytes.begin() + static_cast<std::ptrdiff_t>(pos), bytes.end(), kEnd, kEnd + 2) != bytes.end();
 }
 
-Bitmap DecodeWithLibrary(PictureKind kind, std::vector<uint8_t>& bytes, ImageMetadata* metadata) {
+Bitmap LoadFromBytes(PictureKind kind, std::vector<uint8_t>& bytes, int flags) {
     MemoryStream memory(FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size())));
     if (!memory) return Bitmap();
-    Bitmap bitmap(FreeImage_LoadFromMemory(LibraryFormat(kind), memory.get(), 0));
+    return Bitmap(FreeImage_LoadFromMemory(LibraryFormat(kind), memory.get(), flags));
+}
+
+// The decoder turns CMYK into RGB by a plain formula whatever profile the
+// file has. With a CMYK profile the inks are read again (as the amounts of
+// ink, an inverted JPEG's turned round) and converted through it instead.
+// The decoder drops a TIFF file's profile when it makes RGB; it is taken
+// from the file's own first directory.
+void ApplyCmykProfile(PictureKind kind, std::vector<uint8_t>& bytes, FIBITMAP* bitmap, ImageMetadata* metadata) {
+    constexpr uint16_t kIccTag = 34675;
+    std::string_view profile;
+    if (kind == PictureKind::Tiff) {
+        profile = TiffTagValue({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, kIccTag);
+    } else if (kind == PictureKind::Jpeg) {
+        if (const FIICCPROFILE* icc = FreeImage_GetICCProfile(bitmap); icc && icc->data)
+            profile = {static_cast<const char*>(icc->data), icc->size};
+    }
+    // The colour space signature in the profile header.
+    if (profile.size() < 20 || profile.substr(16, 4) != "CMYK") return;
+    const Bitmap inks = LoadFromBytes(kind, bytes, kind == PictureKind::Jpeg ? JPEG_CMYK : TIFF_CMYK);
+    if (inks && (FreeImage_GetICCProfile(inks.get())->flags & FIICC_COLOR_IS_CMYK))
+        ConvertInksToSrgb(inks.get(), std::string(profile), bitmap, metadata);
+}
+
+Bitmap DecodeWithLibrary(PictureKind kind, std::vector<uint8_t>& bytes, ImageMetadata* metadata) {
+    Bitmap bitmap = LoadFromBytes(kind, bytes, 0);
     if (!bitmap) return bitmap;
+    ApplyCmykProfile(kind, bytes, bitmap.get(), metadata);
     const int orientation = OrientationOf(kind, bytes, bitmap.get());
     TakeDecoderMetadata(bitmap.get(), metadata);
     if (metadata && kind == PictureKind::Webp) AddExif(*metadata, WebpExif(bytes));

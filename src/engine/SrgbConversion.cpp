@@ -132,6 +132,35 @@ bool ConvertPalette(FIBITMAP* bitmap, cmsHPROFILE source, cmsHPROFILE target) {
 
 }  // namespace
 
+bool ConvertInksToSrgb(FIBITMAP* inks, const std::string& cmykProfile, FIBITMAP* rgb, ImageMetadata* metadata) {
+    if (!inks || !rgb || FreeImage_GetWidth(inks) != FreeImage_GetWidth(rgb) ||
+        FreeImage_GetHeight(inks) != FreeImage_GetHeight(rgb))
+        return false;
+    cmsUInt32Number inkFormat = 0;
+    if (FreeImage_GetImageType(inks) == FIT_RGBA16) inkFormat = TYPE_CMYK_16;
+    else if (FreeImage_GetImageType(inks) == FIT_BITMAP && FreeImage_GetBPP(inks) == 32) inkFormat = TYPE_CMYK_8;
+    bool grey = false;
+    const cmsUInt32Number rgbFormat = PixelFormat(rgb, grey);
+    if (!inkFormat || !rgbFormat || grey) return false;
+    Profile source(cmsOpenProfileFromMem(cmykProfile.data(), static_cast<cmsUInt32Number>(cmykProfile.size())));
+    Profile target(cmsCreate_sRGBProfile());
+    if (!source || !target || cmsGetColorSpace(source.get()) != cmsSigCmykData) return false;
+    // Without the copy flag the colour library leaves the alpha bytes of the
+    // destination alone.
+    Transform transform(cmsCreateTransform(source.get(), inkFormat, target.get(), rgbFormat, INTENT_PERCEPTUAL, 0));
+    if (!transform) return false;
+    const unsigned width = FreeImage_GetWidth(rgb);
+    for (unsigned y = 0; y < FreeImage_GetHeight(rgb); ++y)
+        cmsDoTransform(transform.get(), FreeImage_GetScanLine(inks, static_cast<int>(y)),
+                       FreeImage_GetScanLine(rgb, static_cast<int>(y)), width);
+    if (metadata) {
+        metadata->iccProfile = SrgbProfileBytes(false);
+        metadata->iccIsGrey = false;
+        metadata->declaresSrgb = true;
+    }
+    return true;
+}
+
 Bitmap ConvertToSrgb(Bitmap bitmap, ImageMetadata& metadata) {
     if (!bitmap || !metadata.HasColourInformation()) return bitmap;
     bool grey = false;

@@ -3,6 +3,8 @@
 // profile, or else the PNG gamma and chromaticities) to sRGB, with the
 // perceptual intent. See Bitmap.h for the rules every step follows.
 
+#include <string>
+
 #include "engine/Bitmap.h"
 #include "engine/ImageMetadata.h"
 
@@ -14,5 +16,13 @@ namespace tolvane {
 // chromaticities. A picture the colour library cannot convert stays as it
 // was, with its record.
 Bitmap ConvertToSrgb(Bitmap bitmap, ImageMetadata& metadata);
+
+// A CMYK picture whose file carries a CMYK profile: `inks` (the image
+// library's CMYK bitmap, 8 or 16 bits a channel) are converted through that
+// profile into the colour channels of `rgb`, the same picture as the library
+// turned it into RGB by its plain formula; its alpha stays. The record, when
+// given, then describes sRGB. False, `rgb` untouched, when the colour library
+// cannot take the profile or the two bitmaps do not match.
+bool ConvertInksToSrgb(FIBITMAP* inks, const std::string& cmykProfile, FIBITMAP* rgb, ImageMetadata* metadata);
 
 }  // namespace tolvane

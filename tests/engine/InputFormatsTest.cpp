@@ -2,6 +2,7 @@
 // convert to PNG with the pixels their own decoder gives, the orientation a
 // photo asks for is applied, and hostile or damaged files fail alone.
 #include <gtest/gtest.h>
+#include <lcms2.h>
 #include <webp/mux.h>
 
 #include <cstdio>
@@ -148,6 +149,103 @@ TEST(InputFormats, CmykAndSixteenBitInputsBecomeTheRightRgb) {
         int largest = 0;
         for (size_t i = 0; i < ours.size(); ++i) largest = std::max(largest, std::abs(int(ours[i]) - int(theirs[i])));
         EXPECT_LE(largest, c.tolerance);
+    }
+}
+
+// A CMYK input profile no plain formula would match: cyan ink takes green
+// away and magenta red, the other way round from real inks.
+std::string SwappedInksProfile() {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 2.1);
+    cmsSetDeviceClass(profile, cmsSigInputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, table);
+    const auto sample = [](const cmsUInt16Number in[], cmsUInt16Number out[], void* transform) -> cmsInt32Number {
+        const double black = 1 - in[3] / 65535.0;
+        const double rgb[3] = {(1 - in[1] / 65535.0) * black, (1 - in[0] / 65535.0) * black,
+                               (1 - in[2] / 65535.0) * black};
+        cmsCIELab colour;
+        cmsDoTransform(transform, rgb, &colour, 1);
+        cmsFloat2LabEncodedV2(out, &colour);
+        return TRUE;
+    };
+    cmsStageSampleCLut16bit(table, sample, toLab, 0);
+    cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsUInt32Number size = 0;
+    std::string bytes;
+    if (cmsSaveProfileToMem(profile, nullptr, &size)) {
+        bytes.resize(size);
+        cmsSaveProfileToMem(profile, bytes.data(), &size);
+    }
+    cmsPipelineFree(pipeline);
+    cmsCloseProfile(profile);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    return bytes;
+}
+
+std::string SrgbProfile() {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(srgb, nullptr, &size);
+    std::string bytes(size, '\0');
+    cmsSaveProfileToMem(srgb, bytes.data(), &size);
+    cmsCloseProfile(srgb);
+    return bytes;
+}
+
+// CMYK files that carry a CMYK profile come out in the colours the profile
+// gives (as an independent reader converts them), an inverted JPEG's inks
+// turned round; the record then describes sRGB.
+TEST(InputFormats, CmykWithItsProfileConvertsThroughTheProfile) {
+    SKIP_WITHOUT_IMAGEMAGICK();
+    TempDir dir;
+    test::WriteFile(dir / "inks.icc", SwappedInksProfile());
+    test::WriteFile(dir / "srgb.icc", SrgbProfile());
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        int tolerance;  // the two JPEG decoders round differently
+    };
+    const Case cases[] = {
+        {"profiled.jpg", {"-quality", "95"}, 16},
+        {"profiled.tif", {"-depth", "8"}, 2},
+        {"deep.tif", {"-depth", "16"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RunOptions options;
+        options.binary = test::FindProgram("convert");
+        std::vector<std::string> args = {"-size", "40x30", "gradient:red-yellow", "(", "-size", "40x30",
+                                         "gradient:blue-green", ")", "-append", "-colorspace", "CMYK",
+                                         "-profile", (dir / "inks.icc").string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back((dir / c.name).string());
+        ASSERT_EQ(test::RunTolvane(args, options).exitCode, 0);
+        ImageMetadata metadata;
+        const Bitmap bitmap = Loaded(dir / c.name, &metadata);
+        ASSERT_TRUE(bitmap);
+        const std::vector<uint8_t> ours = RgbaOf(bitmap.get());
+        const std::vector<uint8_t> theirs =
+            test::MagickRgba((dir / c.name).string(), {"-profile", (dir / "srgb.icc").string()});
+        ASSERT_EQ(ours.size(), theirs.size());
+        int largest = 0;
+        for (size_t i = 0; i < ours.size(); ++i) largest = std::max(largest, std::abs(int(ours[i]) - int(theirs[i])));
+        EXPECT_LE(largest, c.tolerance);
+        // The top left, red before separation, is magenta and yellow ink,
+        // which this profile reads as green; the formula would give red.
+        EXPECT_LT(ours[0], 40);
+        EXPECT_GT(ours[1], 200);
+        EXPECT_FALSE(metadata.iccProfile.empty());
+        EXPECT_TRUE(metadata.declaresSrgb);
     }
 }
 

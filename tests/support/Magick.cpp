@@ -27,10 +27,13 @@ Identified Identify(const std::string& path, const std::string& format) {
     return {result.exitCode == 0 && result.err.find("identify:") == std::string::npos, result.out, result.err};
 }
 
-std::vector<uint8_t> MagickRgba(const std::string& path) {
-    RunOptions options;
-    options.binary = FindProgram("convert");
-    const RunResult result = RunTolvane({path, "-colorspace", "sRGB", "-depth", "8", "rgba:-"}, options);
+std::vector<uint8_t> MagickRgba(const std::string& path, const std::vector<std::string>& options) {
+    std::vector<std::string> args = {path};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"-colorspace", "sRGB", "-depth", "8", "rgba:-"});
+    RunOptions run;
+    run.binary = FindProgram("convert");
+    const RunResult result = RunTolvane(args, run);
     if (result.exitCode != 0) return {};
     return std::vector<uint8_t>(result.out.begin(), result.out.end());
 }

@@ -20,8 +20,8 @@ struct Identified {
 Identified Identify(const std::string& path, const std::string& format);
 
 // The pixels as 8-bit sRGB with alpha, rows from the top; empty when the file
-// is refused.
-std::vector<uint8_t> MagickRgba(const std::string& path);
+// is refused. `options` come after the file (a profile to convert to, say).
+std::vector<uint8_t> MagickRgba(const std::string& path, const std::vector<std::string>& options = {});
 
 }  // namespace tolvane::test
 
