@@ -1,11 +1,16 @@
 #include "ui/AboutWindow.h"
 
+#include <QBoxLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "settings/ProgramIdentity.h"
+#include "ui/FixedDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/UiText.h"
 #include "update/MakerPages.h"
@@ -14,18 +19,16 @@ namespace tolvane {
 
 namespace {
 
-QLabel* AddLabel(QWidget* parent, const QString& text, QRect geometry, Qt::Alignment alignment = Qt::AlignLeft) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
-    label->setAlignment(alignment | Qt::AlignVCenter);
+QLabel* CentredLabel(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     return label;
 }
 
-// A blue link that hands its target to the desktop when clicked.
-QLabel* AddLink(QWidget* parent, const QString& text, const QString& target, QRect geometry, Desktop& desktop) {
-    QLabel* link = AddLabel(parent, QStringLiteral("<a href=\"%1\" style=\"color: rgb(0, 0, 255);\">%2</a>")
-                                        .arg(target.toHtmlEscaped(), text.toHtmlEscaped()),
-                            geometry);
+// A link in the palette's link colour that hands its target to the desktop
+// when clicked.
+QLabel* Link(const QString& text, const QString& target, Desktop& desktop) {
+    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped()));
     link->setTextFormat(Qt::RichText);
     link->setOpenExternalLinks(false);
     link->setCursor(Qt::PointingHandCursor);
@@ -41,36 +44,49 @@ AboutWindow::AboutWindow(MainWindow& window) : QDialog(&window), window_(window)
     AppContext& app = desktop.app;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(UiText(app, "About", "Title"));
-    setFixedSize(360, 240);
     setWindowModality(Qt::WindowModal);
-    // A caption with a close box only: the window is not resized.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    auto* banner = new QLabel(this);
-    banner->setGeometry(0, 0, 360, 40);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 10);
+    auto* banner = new QLabel;
     banner->setPixmap(desktop.images.aboutBanner);
-    auto* frame = new QFrame(this);
-    frame->setGeometry(0, 40, 360, 150);
+    banner->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(banner);
+
+    auto* frame = new QFrame;
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Plain);
+    auto* inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(20, 10, 20, 20);
+    inside->addWidget(CentredLabel(QString::fromStdString(ProductTitle())));
+    inside->addWidget(CentredLabel(QString::fromUtf8(kCopyrightNotice)));
+    inside->addSpacing(10);
+    auto* contacts = new QGridLayout;
+    webLink_ = Link(QString::fromUtf8(kMakerWebAddress), QString::fromUtf8(kMakerWebAddress), desktop);
+    mailLink_ = Link(QString::fromUtf8(kMakerSupportAddress), QString::fromStdString(SupportMailLink()), desktop);
+    contacts->addWidget(new QLabel(UiText(app, "About", "Website")), 0, 0);
+    contacts->addWidget(webLink_, 0, 1);
+    contacts->addWidget(new QLabel(UiText(app, "About", "Email")), 1, 0);
+    contacts->addWidget(mailLink_, 1, 1);
+    // The two lines stand centred as a block.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addLayout(contacts);
+    centred->addStretch(1);
+    inside->addLayout(centred);
+    inside->addStretch(1);
+    frame->setMinimumHeight(150);
+    column->addWidget(frame, 1);
 
-    AddLabel(this, QString::fromStdString(ProductTitle()), {20, 50, 320, 20}, Qt::AlignHCenter);
-    AddLabel(this, QString::fromUtf8(kCopyrightNotice), {20, 70, 320, 20}, Qt::AlignHCenter);
-    AddLabel(this, UiText(app, "About", "Website"), {80, 100, 60, 20});
-    AddLabel(this, UiText(app, "About", "Email"), {80, 120, 50, 20});
-    webLink_ = AddLink(this, QString::fromUtf8(kMakerWebAddress), QString::fromUtf8(kMakerWebAddress),
-                       {140, 100, 215, 20}, desktop);
-    mailLink_ = AddLink(this, QString::fromUtf8(kMakerSupportAddress), QString::fromStdString(SupportMailLink()),
-                        {140, 120, 215, 20}, desktop);
-
-    okButton_ = new QPushButton(UiText(app, "Dialog", "OK"), this);
-    okButton_->setGeometry(140, 200, 80, 25);
+    okButton_ = new QPushButton(UiText(app, "Dialog", "OK"));
     okButton_->setDefault(true);  // Return; Escape rejects
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(this, &QDialog::finished, &window, [&window] { window.activateWindow(); });
+    column->addWidget(okButton_, 0, Qt::AlignHCenter);
+    column->addStrut(std::max(360, desktop.images.aboutBanner.width()));
 
-    const QRect owner = window.frameGeometry();
-    move(owner.center() - QPoint(width() / 2, height() / 2));
+    MakeFixedDialog(*this);
+    CentreOn(*this, window.frameGeometry());
 }
 
 AboutWindow* OpenAbout(MainWindow& window) {

@@ -1,10 +1,14 @@
 #include "ui/ConverterFinderWindow.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
+
+#include "ui/FixedDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/UiText.h"
 #include "update/MakerPages.h"
@@ -15,28 +19,30 @@ ConverterFinderWindow::ConverterFinderWindow(MainWindow& window) : QDialog(&wind
     AppContext& app = window.desktop().app;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(UiText(app, "Custom-Converter", "Title"));
-    setFixedSize(370, 60);
     setWindowModality(Qt::WindowModal);
-    // A caption with a close box only: the window is not resized.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    auto* fromLabel = new QLabel(UiText(app, "Custom-Converter", "From"), this);
-    fromLabel->setGeometry(10, 23, 40, 20);
-    from_ = new QLineEdit(this);
-    from_->setGeometry(50, 20, 80, 20);
-    auto* toLabel = new QLabel(UiText(app, "Custom-Converter", "To"), this);
-    toLabel->setGeometry(150, 23, 30, 20);
-    to_ = new QLineEdit(this);
-    to_->setGeometry(180, 20, 80, 20);
-    search_ = new QPushButton(UiText(app, "Custom-Converter", "Search"), this);
-    search_->setGeometry(280, 18, 80, 25);
+    // An extension is a few characters: the fields are sized for eight.
+    const int fieldWidth = fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMM"));
+    from_ = new QLineEdit;
+    from_->setFixedWidth(std::max(80, fieldWidth));
+    to_ = new QLineEdit;
+    to_->setFixedWidth(std::max(80, fieldWidth));
+    search_ = new QPushButton(UiText(app, "Custom-Converter", "Search"));
+    auto* line = new QHBoxLayout(this);
+    line->addWidget(new QLabel(UiText(app, "Custom-Converter", "From")));
+    line->addWidget(from_);
+    line->addSpacing(10);
+    line->addWidget(new QLabel(UiText(app, "Custom-Converter", "To")));
+    line->addWidget(to_);
+    line->addSpacing(10);
+    line->addWidget(search_);
     search_->setDefault(true);  // Return searches; Escape rejects, which closes
     connect(search_, &QPushButton::clicked, this, &ConverterFinderWindow::Search);
     connect(this, &QDialog::finished, &window, [&window] { window.activateWindow(); });
     from_->setFocus();
 
-    const QRect owner = window.frameGeometry();
-    move(owner.center() - QPoint(width() / 2, height() / 2));
+    MakeFixedDialog(*this);
+    CentreOn(*this, window.frameGeometry());
 }
 
 void ConverterFinderWindow::Search() {

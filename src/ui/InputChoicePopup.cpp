@@ -1,9 +1,11 @@
 #include "ui/InputChoicePopup.h"
 
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
+#include "ui/FixedDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/UiText.h"
 
@@ -11,21 +13,20 @@ namespace tolvane {
 
 namespace {
 
-QToolButton* PictureButton(QWidget* parent, const QIcon& icon, int x) {
-    auto* button = new QToolButton(parent);
+// A picture button with its caption centred below it.
+QToolButton* AddChoice(QGridLayout& grid, int column, const QIcon& icon, const QString& caption) {
+    auto* button = new QToolButton;
     button->setIcon(icon);
     button->setIconSize(QSize(48, 48));
-    button->setGeometry(x, 30, 80, 80);
+    button->setFixedSize(80, 80);
     button->setAutoRaise(false);
-    return button;
-}
-
-QLabel* CentredLabel(QWidget* parent, const QString& text, int x) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(caption);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
-    label->setGeometry(x, 120, 120, 30);
-    return label;
+    label->setMinimumWidth(120);
+    grid.addWidget(button, 0, column, Qt::AlignHCenter);
+    grid.addWidget(label, 1, column);
+    return button;
 }
 
 }  // namespace
@@ -34,17 +35,17 @@ InputChoicePopup::InputChoicePopup(MainWindow& window) : QDialog(&window) {
     AppContext& app = window.desktop().app;
     const ImageSets& images = window.desktop().images;
     setWindowTitle(UiText(app, "Menu", "Select Input Files"));
-    setFixedSize(270, 160);
-    // A caption with a close box only: these windows are not resized.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
-    fileButton_ = PictureButton(this, images.Button("InFiles"), 30);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(10, 30, 10, 10);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+    grid->setRowMinimumHeight(1, 30);  // room for a caption of two lines
+    fileButton_ = AddChoice(*grid, 0, images.Button("InFiles"), UiText(app, "Menu", "Select Input File"));
     fileButton_->setObjectName("fileButton");
-    CentredLabel(this, UiText(app, "Menu", "Select Input File"), 10);
-    folderButton_ = PictureButton(this, images.Button("InFolder"), 160);
+    folderButton_ = AddChoice(*grid, 1, images.Button("InFolder"), UiText(app, "Menu", "Select Input Folder"));
     folderButton_->setObjectName("folderButton");
-    CentredLabel(this, UiText(app, "Menu", "Select Input Folder"), 140);
 
     connect(fileButton_, &QToolButton::clicked, this, [this, &window] {
         hide();
@@ -58,8 +59,8 @@ InputChoicePopup::InputChoicePopup(MainWindow& window) : QDialog(&window) {
     });
     fileButton_->setFocus();
 
-    const QRect owner = window.frameGeometry();
-    move(owner.center() - QPoint(width() / 2, height() / 2));
+    MakeFixedDialog(*this);
+    CentreOn(*this, window.frameGeometry());
 }
 
 void InputChoicePopup::keyPressEvent(QKeyEvent* event) {

@@ -1,10 +1,12 @@
 #include "ui/ListProgressDialog.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QProgressBar>
 #include <QTimer>
 
+#include "ui/FixedDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/UiText.h"
 
@@ -21,19 +23,17 @@ ListProgressDialog::ListProgressDialog(MainWindow& window, ListOperation operati
       work_(std::move(work)), worker_(*this, progress_) {
     AppContext& app = window.desktop().app;
     setWindowTitle(UiText(app, "Dialog", operation == ListOperation::Export ? "Export Progress" : "Import Progress"));
-    setFixedSize(300, 40);
     setWindowModality(Qt::ApplicationModal);
-    // A caption with a close box only: the window is not resized.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    bar_ = new QProgressBar(this);
-    bar_->setGeometry(10, 10, 280, 20);
+    bar_ = new QProgressBar;
+    bar_->setMinimumWidth(280);
     bar_->setRange(0, range > 0 ? range : 0);
     bar_->setValue(0);
     bar_->setTextVisible(false);
+    (new QVBoxLayout(this))->addWidget(bar_);
 
-    const QRect owner = window.frameGeometry();
-    move(owner.center() - QPoint(width() / 2, height() / 2));
+    MakeFixedDialog(*this);
+    CentreOn(*this, window.frameGeometry());
 }
 
 ListProgressDialog::~ListProgressDialog() = default;

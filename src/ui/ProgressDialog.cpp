@@ -1,14 +1,17 @@
 #include "ui/ProgressDialog.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ui/FailedFilesDialog.h"
+#include "ui/FixedDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/TimeText.h"
 #include "ui/UiText.h"
@@ -17,7 +20,7 @@ namespace tolvane {
 
 namespace {
 
-constexpr int kLabelWidth = 280;
+constexpr int kLabelWidth = 280;  // the narrowest the labels get
 // Nine characters typical of a path, to measure an average character.
 constexpr const char* kWidthSample = "C:/pic-09";
 
@@ -30,46 +33,50 @@ ConversionProgressDialog::ConversionProgressDialog(MainWindow& window, int total
       work_(std::move(work)), worker_(*this, progress_) {
     AppContext& app = window.desktop().app;
     setWindowTitle(UiText(app, "Dialog", "Convert Progress"));
-    setFixedSize(300, 130);
-    // A caption with a close box only: these windows are not resized.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
-    fileLabel_ = new QLabel(this);
+    // The labels hold about forty characters of the desktop font, never
+    // less than the classic 280 pixels; long texts are shortened to fit,
+    // so the dialog keeps its width while the names change.
+    const int sample = QFontMetrics(font()).horizontalAdvance(QString::fromLatin1(kWidthSample));
+    charWidth_ = sample > 0 ? std::max(1, sample / 9) : 7;
+    labelWidth_ = std::max(kLabelWidth, 40 * charWidth_);
+    maxChars_ = labelWidth_ / charWidth_;
+
+    auto* column = new QVBoxLayout(this);
+    fileLabel_ = new QLabel;
     fileLabel_->setObjectName("fileLabel");
-    fileLabel_->setGeometry(10, 13, kLabelWidth, 20);
-    timeLabel_ = new QLabel(UiText(app, "Dialog", "Time Remaining", UiText(app, "Dialog", "Time Unknown")), this);
+    fileLabel_->setFixedWidth(labelWidth_);
+    timeLabel_ = new QLabel(UiText(app, "Dialog", "Time Remaining", UiText(app, "Dialog", "Time Unknown")));
     timeLabel_->setObjectName("timeLabel");
-    timeLabel_->setGeometry(10, 33, kLabelWidth, 20);
-    bar_ = new QProgressBar(this);
-    bar_->setGeometry(10, 60, kLabelWidth, 20);
+    bar_ = new QProgressBar;
     bar_->setRange(0, total_ + 1);
     bar_->setValue(0);
     bar_->setTextVisible(false);
-    okButton_ = new QPushButton(UiText(app, "Dialog", "OK"), this);
-    okButton_->setGeometry(110, 95, 80, 25);
+    column->addWidget(fileLabel_);
+    column->addWidget(timeLabel_);
+    column->addWidget(bar_);
+
+    okButton_ = new QPushButton(UiText(app, "Dialog", "OK"));
     okButton_->setDefault(true);
     okButton_->setEnabled(false);
     connect(okButton_, &QPushButton::clicked, this, [this] {
         if (finished_) accept();
     });
-    failedButton_ = new QPushButton(UiText(app, "Msg", "Show failed files"), this);
+    failedButton_ = new QPushButton(UiText(app, "Msg", "Show failed files"));
     failedButton_->setObjectName("failedButton");
-    failedButton_->setGeometry(10, 95, 130, 25);
     failedButton_->hide();
     connect(failedButton_, &QPushButton::clicked, this, &ConversionProgressDialog::ShowFailedFiles);
-    if (total_ < 5) {
-        timeLabel_->hide();
-        bar_->move(10, 50);
-    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(failedButton_);
+    buttons->addWidget(okButton_);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    if (total_ < 5) timeLabel_->hide();
 
-    const int sample = QFontMetrics(font()).horizontalAdvance(QString::fromLatin1(kWidthSample));
-    charWidth_ = sample > 0 ? sample / 9 : 7;
-    if (charWidth_ <= 0) charWidth_ = 7;
-    maxChars_ = kLabelWidth / charWidth_;
-
-    const QRect owner = window.frameGeometry();
-    move(owner.center() - QPoint(width() / 2, height() / 2));
+    MakeFixedDialog(*this);
+    CentreOn(*this, window.frameGeometry());
 }
 
 // The dialog cannot be dismissed while the worker runs; the worker host only
@@ -135,7 +142,7 @@ void ConversionProgressDialog::ShowProgress(const ProgressSnapshot& now) {
     } else {
         const std::string path = active_.empty() ? now.currentFile : active_.begin()->second;
         const QString text = FromUtf8(path);
-        fileLabel_->setText(text.size() * charWidth_ > kLabelWidth ? FromUtf8(ShortenMiddle(path, maxChars_)) : text);
+        fileLabel_->setText(text.size() * charWidth_ > labelWidth_ ? FromUtf8(ShortenMiddle(path, maxChars_)) : text);
     }
     const int64_t left = RemainingMilliseconds(clock_.elapsed(), now.finished, total_);
     if (total_ >= 5 && left >= 0)
@@ -185,9 +192,7 @@ void ConversionProgressDialog::ShowEnded() {
             timeLabel_->setText(UiText(app, "Msg", "Files failed", QString::number(last.failed), QString::number(total_)));
             timeLabel_->setStyleSheet("color: #d03030; font-weight: bold;");
             timeLabel_->show();
-            bar_->move(10, 60);
             failedButton_->show();
-            okButton_->move(width() - 90, 95);
         }
     }
     {

@@ -72,6 +72,7 @@ private:
     QElapsedTimer clock_;   // since the worker started
     std::map<int32_t, std::string> active_;  // files in progress by their place in the set
     int charWidth_ = 7;
+    int labelWidth_ = 280;
     int maxChars_ = 40;
     QLabel* fileLabel_;
     QLabel* timeLabel_;

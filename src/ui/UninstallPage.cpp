@@ -1,5 +1,6 @@
 #include "ui/UninstallPage.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -7,6 +8,7 @@
 #include <QUrl>
 
 #include "settings/ProgramIdentity.h"
+#include "ui/FixedDialog.h"
 #include "ui/UiText.h"
 #include "ui/UserDialogs.h"
 
@@ -14,20 +16,20 @@ namespace tolvane {
 
 UninstallPage::UninstallPage(AppContext& app, UserDialogs& dialogs) : dialogs_(dialogs) {
     setWindowTitle(UiText(app, "Uninstall", "Title"));
-    setFixedSize(300, 100);
-    // A caption with a close box only: the window is not resized.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-
-    visit_ = new QCheckBox(UiText(app, "Uninstall", "Uninstall Text"), this);
-    visit_->setGeometry(30, 20, 250, 20);
+    visit_ = new QCheckBox(UiText(app, "Uninstall", "Uninstall Text"));
     visit_->setChecked(true);
-    next_ = new QPushButton(UiText(app, "Uninstall", "Next"), this);
-    next_->setGeometry(200, 60, 80, 25);
+    next_ = new QPushButton(UiText(app, "Uninstall", "Next"));
     next_->setDefault(true);
     connect(next_, &QPushButton::clicked, this, &UninstallPage::Next);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(30, 20, 20, 15);
+    column->addWidget(visit_);
+    column->addSpacing(15);
+    column->addWidget(next_, 0, Qt::AlignRight);
+    column->addStrut(300);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+    MakeFixedDialog(*this);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) CentreOn(*this, screen->geometry());
 }
 
 void UninstallPage::Next() {

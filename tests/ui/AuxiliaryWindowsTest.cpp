@@ -10,6 +10,9 @@
 #include "ui/ConverterFinderWindow.h"
 #include "ui/DesktopFixture.h"
 #include "ui/DesktopUpdatePrompts.h"
+#include "ui/InputChoicePopup.h"
+#include "ui/LayoutChecks.h"
+#include "ui/ProgressDialog.h"
 #include "ui/ScreenshotMode.h"
 #include "ui/UninstallPage.h"
 
@@ -37,7 +40,8 @@ TEST_F(AuxiliaryWindowsTest, AboutLinksOpenAndOkCloses) {
     QPointer<AboutWindow> about = OpenAbout(*window);
     EXPECT_EQ(about->windowTitle(), "About...");
     EXPECT_TRUE(about->isModal());
-    EXPECT_NE(about->webLink()->text().indexOf("rgb(0, 0, 255)"), -1);
+    // The palette picks the link colour, so links read on dark desktops too.
+    EXPECT_EQ(about->webLink()->text().indexOf("color"), -1);
     emit about->webLink()->linkActivated("https://tolvane.example.org/");
     emit about->mailLink()->linkActivated("mailto:support@tolvane.example.org");
     EXPECT_EQ(Opened(), (std::vector<std::string>{"https://tolvane.example.org/", "mailto:support@tolvane.example.org"}));
@@ -151,4 +155,24 @@ TEST_F(AuxiliaryWindowsTest, MenuCommandsOpenTheirWindows) {
     window->Run(Command::ExportInputFiles);  // an empty list only warns
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "No input file(s) found. Please, add valid file(s) and try again!");
+}
+
+TEST_F(AuxiliaryWindowsTest, DialogTextsAreWholeAtALargeDesktopFont) {
+    DesktopFontSize large(14);
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    dialogs.emplace_back(new AboutWindow(*window));
+    dialogs.emplace_back(new ConverterFinderWindow(*window));
+    dialogs.emplace_back(new InputChoicePopup(*window));
+    dialogs.emplace_back(new ConversionProgressDialog(*window, 5, [] {}));
+    dialogs.emplace_back(new UninstallPage(app, this->dialogs));
+    for (auto& dialog : dialogs) {
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->show();
+        QApplication::processEvents();
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible()) EXPECT_EQ(ClippedLabel(*label), QString()) << dialog->metaObject()->className();
+        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+        dialog->hide();
+    }
 }

@@ -302,12 +302,13 @@ void RunDialog(ConversionProgressDialog& dialog, bool closeAtFirstFile) {
 TEST_F(ConversionTest, DialogLayoutDependsOnTheNumberOfFiles) {
     ConversionProgressDialog four(*window, 4, [] {});
     EXPECT_FALSE(four.timeLabel()->isVisibleTo(&four));
-    EXPECT_EQ(four.bar()->geometry(), QRect(10, 50, 280, 20));
+    EXPECT_GE(four.bar()->width(), 280);
     EXPECT_EQ(four.bar()->maximum(), 5);
     ConversionProgressDialog five(*window, 5, [] {});
     EXPECT_TRUE(five.timeLabel()->isVisibleTo(&five));
     EXPECT_EQ(five.timeLabel()->text(), "Time Remaining: Unknown");
-    EXPECT_EQ(five.bar()->y(), 60);
+    EXPECT_GT(five.bar()->y(), five.timeLabel()->y());
+    EXPECT_GT(five.height(), four.height());
     EXPECT_EQ(five.windowTitle(), "Converting");
     EXPECT_FALSE(five.okButton()->isEnabled());
 }
