@@ -218,14 +218,18 @@ private:
                            MemoryText(memory_.budget());
             return;
         }
+        // A file without a name keeps a descriptor open until it is committed:
+        // only for files committed as soon as they are written.
+        const bool ownName = !ownName_.empty() && ownName_[index];
         {
             const LibraryMessageCollector collect(debug_ ? &slot.lines : nullptr);
-            slot.written = RenderToTemporary(settings, work_.job, slot.file, work_.watermark, slot.pending);
+            slot.written = RenderToTemporary(settings, work_.job, slot.file, work_.watermark, slot.pending,
+                                             ownName || window_ == 1);
         }
         memory_.Release(needs);
         // A name of its own goes into place at once, side by side with the
         // other workers, unless a file is there: that one is replaced in turn.
-        if (slot.written && !ownName_.empty() && ownName_[index]) {
+        if (slot.written && ownName) {
             slot.file.outputPath = BuildOutputPath(settings.advanced, work_.job, slot.file);
             slot.placed = slot.pending.CommitToNew(slot.file.outputPath);
             if (slot.placed) return;

@@ -84,14 +84,17 @@ std::string WithSystemError(const char* what) { return std::string(what) + ": " 
 }  // namespace
 
 bool WriteTemporaryOutput(FIBITMAP* bitmap, const ConversionSettings& settings, const ConversionJob& job,
-                          ConversionFile& file, PendingFile& pending) {
+                          ConversionFile& file, PendingFile& pending, bool unnamed) {
     if (!bitmap) {
         if (file.failure.empty()) file.failure = kOutOfMemory;
         return false;
     }
     file.tempPath = BuildTempPath(settings.advanced, job, file);
     bool first = true;
-    const bool created = pending.Create(
+    const bool created =
+        (unnamed && !WrittenByDevil(job.choices.conversion) &&
+         pending.CreateUnnamed(file.tempPath, job.choices.OpenedOutputFolder())) ||
+        pending.Create(
         [&] {
             if (!first) file.tempPath = BuildTempPath(settings.advanced, job, file);
             first = false;
@@ -133,10 +136,10 @@ bool FailsAloneWithoutMemory(PendingFile& pending, ConversionFile& file, Steps s
 }  // namespace
 
 bool RenderToTemporary(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
-                       const WatermarkResources* watermark, PendingFile& pending) {
+                       const WatermarkResources* watermark, PendingFile& pending, bool unnamed) {
     return FailsAloneWithoutMemory(pending, file, [&] {
         const Bitmap bitmap = RenderImage(settings, job, file, watermark);
-        return WriteTemporaryOutput(bitmap.get(), settings, job, file, pending);
+        return WriteTemporaryOutput(bitmap.get(), settings, job, file, pending, unnamed);
     });
 }
 
@@ -146,7 +149,7 @@ bool ConvertImage(const ConversionSettings& settings, const ConversionJob& job, 
     const bool written = FailsAloneWithoutMemory(pending, file, [&] {
         const Bitmap bitmap = RenderImage(settings, job, file, watermark);
         if (bitmap) file.outputPath = BuildOutputPath(settings.advanced, job, file);
-        return WriteTemporaryOutput(bitmap.get(), settings, job, file, pending);
+        return WriteTemporaryOutput(bitmap.get(), settings, job, file, pending, true);
     });
     return written && pending.CommitTo(file.outputPath);
 }

@@ -18,13 +18,16 @@ Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job,
 
 // Writes the rendered bitmap to a new temporary file in the output file's
 // folder (`file.tempPath`). Nothing else is touched until it is committed.
+// `unnamed` asks for a file without a name where the file system and the
+// writer allow it (see PendingFile::CreateUnnamed): for a caller that
+// commits it soon, since each keeps a descriptor open until then.
 bool WriteTemporaryOutput(FIBITMAP* bitmap, const ConversionSettings& settings, const ConversionJob& job,
-                          ConversionFile& file, PendingFile& pending);
+                          ConversionFile& file, PendingFile& pending, bool unnamed = false);
 
 // RenderImage and WriteTemporaryOutput together. A file for which memory
 // runs out anywhere in between fails alone, with nothing written.
 bool RenderToTemporary(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
-                       const WatermarkResources* watermark, PendingFile& pending);
+                       const WatermarkResources* watermark, PendingFile& pending, bool unnamed = false);
 
 // The whole conversion of one file: renders it, names it (`file.outputPath`)
 // and moves the written file over the output path. Any existing file there,

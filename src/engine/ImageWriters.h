@@ -19,6 +19,9 @@ namespace tolvane {
 // FreeImage's writer of `formatCode` with its save flags.
 bool WriteWithFreeImage(FIBITMAP* bitmap, int formatCode, int flags, FILE* stream);
 
+// psd, pcx and dds: the formats written by DevIL, which saves by a path.
+bool WrittenByDevil(const std::string& extension);
+
 // psd, pcx and dds (a DevIL image type) from a 24- or 32-bit bitmap; dds gets
 // mipmaps. DevIL is used by one thread at a time.
 bool WriteWithDevil(FIBITMAP* bitmap, int devilType, PendingFile& pending);

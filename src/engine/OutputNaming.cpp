@@ -181,7 +181,8 @@ std::string BuildTempPath(const AdvancedSettings& advanced, const ConversionJob&
 }
 
 void EnsureOutputSubfolder(const AdvancedSettings& advanced, const ConversionJob& job, const ConversionFile& file) {
-    if (advanced.keepSubfolders != 1) return;
+    // The output folder itself was opened for the run.
+    if (advanced.keepSubfolders != 1 || file.subfolder.empty()) return;
     const OpenedFolder below = job.choices.OpenedOutputFolder();
     std::string folder = job.choices.outputFolder;
     if (IsFolder(below, folder + file.subfolder)) return;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -21,7 +22,9 @@ constexpr int kCreateAttempts = 100;
 struct LiveFiles {
     std::mutex lock;
     std::unordered_set<std::string> paths;
-    bool closed = false;  // after RemovePendingFiles: no new file is made
+    // After RemovePendingFiles: no new file is made. Set under the lock, read
+    // without it by files without a name, which leave nothing to remove.
+    std::atomic<bool> closed = false;
 };
 
 LiveFiles& Live() {
@@ -37,6 +40,18 @@ void SyncFolderOf(const OpenedFolder& folder, const std::string& path) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// A file without a name is linked through its entry in /proc: linkat by the
+// descriptor alone needs a privilege.
+bool CanLinkUnnamed() {
+    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+    return linkable;
+}
+
+bool LinkUnnamed(FILE* stream, const OpenedFolder& folder, const std::string& path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(::fileno(stream));
+    return ::linkat(AT_FDCWD, self.c_str(), folder.fd, folder.Below(path).c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 void Forget(std::string& path) {
@@ -61,8 +76,11 @@ PendingFile::~PendingFile() { Discard(); }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : stream_(std::exchange(other.stream_, nullptr)),
+      held_(std::exchange(other.held_, nullptr)),
+      unnamed_(std::exchange(other.unnamed_, false)),
       folder_(std::exchange(other.folder_, {})),
       path_(std::exchange(other.path_, {})),
+      spareName_(std::exchange(other.spareName_, {})),
       failed_(std::exchange(other.failed_, false)),
       synced_(std::exchange(other.synced_, false)),
       durability_(other.durability_) {}
@@ -71,8 +89,11 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     if (this != &other) {
         Discard();
         stream_ = std::exchange(other.stream_, nullptr);
+        held_ = std::exchange(other.held_, nullptr);
+        unnamed_ = std::exchange(other.unnamed_, false);
         folder_ = std::exchange(other.folder_, {});
         path_ = std::exchange(other.path_, {});
+        spareName_ = std::exchange(other.spareName_, {});
         failed_ = std::exchange(other.failed_, false);
         synced_ = std::exchange(other.synced_, false);
         durability_ = other.durability_;
@@ -111,6 +132,43 @@ bool PendingFile::Create(const std::function<std::string()>& makePath, const Ope
     return false;
 }
 
+bool PendingFile::CreateUnnamed(const std::string& spareName, const OpenedFolder& folder) {
+    Discard();
+    if (spareName.empty() || !CanLinkUnnamed() || Live().closed) return false;
+    const std::string parent = FolderPart(folder.Below(spareName));
+    // Refused where the file system has no such files (EOPNOTSUPP, or EISDIR
+    // from kernels that do not know the flag).
+    const int fd = ::openat(folder.fd, parent.empty() ? "." : parent.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    stream_ = ::fdopen(fd, "w+b");
+    if (!stream_) {
+        ::close(fd);
+        return false;
+    }
+    folder_ = folder;
+    durability_ = Durability::BeforeReplacing;
+    spareName_ = spareName;
+    unnamed_ = true;
+    return true;
+}
+
+bool PendingFile::TakeSpareName() {
+    std::lock_guard guard(Live().lock);
+    if (Live().closed) return false;
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        std::string path = attempt == 0 ? spareName_ : spareName_ + "-" + std::to_string(attempt);
+        if (LinkUnnamed(held_, folder_, path)) {
+            Live().paths.insert(path);
+            path_ = std::move(path);
+            std::fclose(std::exchange(held_, nullptr));
+            unnamed_ = false;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 bool PendingFile::CreateBeside(const std::string& target, Durability durability) {
     if (target.empty() || target.back() == '/') return false;
     const std::string folder = FolderPart(target);
@@ -127,8 +185,12 @@ bool PendingFile::Write(std::string_view bytes) {
 }
 
 bool PendingFile::Close() {
-    if (!stream_) return !failed_ && !path_.empty();
+    if (!stream_) return !failed_ && (!path_.empty() || held_);
     if (std::ferror(stream_) || std::fflush(stream_) != 0) failed_ = true;
+    if (unnamed_) {
+        held_ = std::exchange(stream_, nullptr);
+        return !failed_;
+    }
     if (std::fclose(stream_) != 0) failed_ = true;
     stream_ = nullptr;
     return !failed_;
@@ -147,6 +209,13 @@ bool PendingFile::CommitTo(const std::string& target) {
     // Most targets are new, and then one call does it; whatever else this
     // answers, the careful way below decides.
     if (CommitToNew(target)) return true;
+    if (unnamed_) {
+        // It could not even take a name to wait under.
+        const int error = errno;
+        Discard();
+        errno = error;
+        return false;
+    }
     // A file that is replaced keeps its permissions (a private file stays private).
     struct stat existing{};
     const std::string from = folder_.Below(path_), to = folder_.Below(target);
@@ -163,8 +232,20 @@ bool PendingFile::CommitTo(const std::string& target) {
 
 bool PendingFile::CommitToNew(const std::string& target) {
     const bool durable = durability_ == Durability::FileAndFolder;
-    if (!Close() || (durable && !Sync()) ||
-        ::renameat2(folder_.fd, folder_.Below(path_).c_str(), folder_.fd, folder_.Below(target).c_str(),
+    if (!Close() || (durable && !Sync())) return false;
+    if (unnamed_) {
+        if (!LinkUnnamed(held_, folder_, target)) {
+            const int error = errno;
+            TakeSpareName();
+            errno = error;
+            return false;
+        }
+        std::fclose(std::exchange(held_, nullptr));
+        unnamed_ = false;
+        if (durable) SyncFolderOf(folder_, target);
+        return true;
+    }
+    if (::renameat2(folder_.fd, folder_.Below(path_).c_str(), folder_.fd, folder_.Below(target).c_str(),
                     RENAME_NOREPLACE) != 0)
         return false;
     if (durable) SyncFolderOf(folder_, target);
@@ -174,6 +255,11 @@ bool PendingFile::CommitToNew(const std::string& target) {
 
 bool PendingFile::Sync() {
     if (synced_) return true;
+    if (unnamed_) {
+        FILE* stream = stream_ ? stream_ : held_;
+        synced_ = std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+        return synced_;
+    }
     if (path_.empty() || (stream_ && std::fflush(stream_) != 0)) return false;
     const int fd = stream_ ? ::fileno(stream_)
                            : ::openat(folder_.fd, folder_.Below(path_).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -188,6 +274,10 @@ void PendingFile::Discard() {
         std::fclose(stream_);
         stream_ = nullptr;
     }
+    // A file without a name goes with its descriptor.
+    if (held_) std::fclose(std::exchange(held_, nullptr));
+    unnamed_ = false;
+    spareName_.clear();
     if (!path_.empty()) {
         ::unlinkat(folder_.fd, folder_.Below(path_).c_str(), 0);
         Forget(path_);

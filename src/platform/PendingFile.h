@@ -38,10 +38,19 @@ public:
     // which must stay open until the file is committed or discarded.
     bool Create(const std::function<std::string()>& makePath, const OpenedFolder& folder = {},
                 Durability durability = Durability::BeforeReplacing);
+    // Creates the file without a name in the folder of `spareName`, where
+    // the file system allows it: a new target is then made in one step, and
+    // nothing of a file never committed outlives the process. The file keeps
+    // a descriptor open until it is committed or discarded, and takes
+    // `spareName` (or a variant of it) only where it has to wait under a
+    // name: to replace a file, or after CommitToNew found one. False,
+    // creating nothing, where no such file can be made; Create then.
+    bool CreateUnnamed(const std::string& spareName, const OpenedFolder& folder);
     // Creates the file hidden beside `target`, under a name made from it.
     bool CreateBeside(const std::string& target, Durability durability);
     // Open for reading and writing while the file is being written.
     FILE* stream() const { return stream_; }
+    // Empty while the file has no name.
     const std::string& path() const { return path_; }
 
     // Writes all bytes; false on any failure.
@@ -56,7 +65,9 @@ public:
     // `target` is left as it was.
     bool CommitTo(const std::string& target);
     // Closes the file and renames it to `target` only when nothing is there
-    // yet. False, keeping the file for CommitTo or Discard, otherwise.
+    // yet. False, keeping the file for CommitTo or Discard, otherwise; a file
+    // without a name then takes its spare one, so that no descriptor stays
+    // open while it waits.
     bool CommitToNew(const std::string& target);
     // Puts what was written on the disk, once. CommitTo does it before it
     // replaces a file; a caller that expects a replacement may do it earlier,
@@ -66,9 +77,16 @@ public:
     void Discard();
 
 private:
+    bool TakeSpareName();
+
     FILE* stream_ = nullptr;
+    // The stream of a file without a name, from Close until it is named or
+    // discarded: its descriptor is all there is of the file.
+    FILE* held_ = nullptr;
+    bool unnamed_ = false;
     OpenedFolder folder_;
     std::string path_;
+    std::string spareName_;
     bool failed_ = false;
     bool synced_ = false;
     Durability durability_ = Durability::BeforeReplacing;

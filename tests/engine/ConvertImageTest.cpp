@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
 #include <cstring>
 #include <filesystem>
 
@@ -14,6 +19,33 @@
 
 using namespace tolvane;
 using namespace tolvane::test;
+
+namespace {
+std::atomic<int> unnamedAsked{0};
+std::atomic<bool> refuseUnnamed{false};
+}  // namespace
+
+// Counts the files without a name this test program asks for, and refuses
+// them while told to, as file systems without them do.
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+    using Openat = int (*)(int, const char*, int, ...);
+    static const auto real = reinterpret_cast<Openat>(dlsym(RTLD_NEXT, "openat"));
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        ++unnamedAsked;
+        if (refuseUnnamed) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+    }
+    return real(folder, path, flags, mode);
+}
 
 namespace {
 
@@ -304,6 +336,36 @@ TEST(ConvertImage, ReplacingAFileKeepsItsPermissions) {
     EXPECT_NE(ReadFile(output), "old");
     EXPECT_EQ(std::filesystem::status(output).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// Written without a name where the file system allows it, through a
+// temporary name where it does not, and by DevIL (which saves by a path)
+// always through one; new or replacing, the folder ends with the output alone.
+TEST(ConvertImage, WritesWithOrWithoutFilesWithoutAName) {
+    const struct {
+        const char* extension;
+        bool refused;
+        int asked;
+    } cases[] = {{"bmp", false, 1}, {"bmp", true, 1}, {"pcx", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.extension) + (c.refused ? " refused" : ""));
+        TempDir dir;
+        const std::string input = (dir / "x.png").string();
+        ASSERT_TRUE(SavePng(MakeFixture(Fixture::Rgb24), input));
+        const std::string output = (dir / "x.").string() + c.extension;
+        for (const bool replacing : {false, true}) {
+            Conversion conversion(input, dir.str(), c.extension);
+            refuseUnnamed = c.refused;
+            unnamedAsked = 0;
+            const bool converted = conversion.Convert();
+            refuseUnnamed = false;
+            ASSERT_TRUE(converted) << replacing;
+            EXPECT_EQ(unnamedAsked, c.asked);
+            EXPECT_EQ(conversion.file.outputPath, output);
+            EXPECT_TRUE(ReadOutput(output, c.extension).bitmap) << replacing;
+            EXPECT_EQ(CountEntries(dir.path()), 2u) << replacing;
+        }
+    }
 }
 
 TEST(ConvertImage, WatermarkTokensShowTheFilesOwnSizeAndDepth) {

@@ -72,3 +72,37 @@ TEST(PendingFile, AFileKeptForTheUserReachesTheDiskWithItsFolderEntry) {
     EXPECT_FALSE(file.CreateBeside(dir.str(), Durability::FileAndFolder));
     EXPECT_FALSE(file.CreateBeside("", Durability::FileAndFolder));
 }
+
+// Nothing of it shows until it is committed; it waits for its turn to
+// replace a file under its spare name, and one never committed leaves nothing.
+TEST(PendingFile, AFileWithoutANameShowsOnlyWhenCommitted) {
+    TempDir dir;
+    const std::string target = dir.str() + "out.png", spare = dir.str() + ".out.part";
+    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(dir.path()), {}); };
+    {
+        PendingFile file;
+        ASSERT_TRUE(file.CreateUnnamed(spare, {}));
+        ASSERT_TRUE(file.Write("new"));
+        EXPECT_EQ(entries(), 0);
+        ASSERT_TRUE(file.CommitToNew(target));
+    }
+    EXPECT_EQ(ReadFile(target), "new");
+    {
+        PendingFile file;
+        ASSERT_TRUE(file.CreateUnnamed(spare, {}));
+        ASSERT_TRUE(file.Write("newer"));
+        EXPECT_FALSE(file.CommitToNew(target));
+        EXPECT_EQ(file.path(), spare);
+        EXPECT_EQ(ReadFile(spare), "newer");
+        ASSERT_TRUE(file.CommitTo(target));
+    }
+    EXPECT_EQ(ReadFile(target), "newer");
+    {
+        PendingFile file;
+        ASSERT_TRUE(file.CreateUnnamed(spare, {}));
+        ASSERT_TRUE(file.Write("lost"));
+        ASSERT_TRUE(file.Close());
+    }
+    EXPECT_EQ(entries(), 1);
+    EXPECT_EQ(ReadFile(target), "newer");
+}
