@@ -67,7 +67,8 @@ void ListProgressDialog::Run() {
 
 void ListProgressDialog::Poll() {
     if (!running_ || worker_.asking()) return;
-    if (!worker_.done()) {
+    // The end waits for the last rows the worker gathered to reach the list.
+    if (!worker_.done() || window_.rowsPending()) {
         const int index = progress_.Snapshot().index;
         if (index > shown_) {
             bar_->setValue(std::min(index, bar_->maximum()));

@@ -233,12 +233,13 @@ MainWindow::MainWindow(Desktop& desktop) : desktop_(desktop) {
     move(placed.topLeft());
     resize(placed.size());
 
-    // The list adds rows for files that gatherers add, whichever thread they run on.
+    // The list adds rows for files that gatherers add, whichever thread they
+    // run on; a worker's wait in the queue, in order, for the window's next batch.
     desktop_.app.inputs.onFileAdded = [this](const std::string& path) {
-        if (QThread::currentThread() == thread())
-            AppendRow(path);
-        else
-            QMetaObject::invokeMethod(this, [this, path] { AppendRow(path); }, Qt::BlockingQueuedConnection);
+        if (QThread::currentThread() == thread() && pendingRows_.Empty())
+            AppendRows({path});
+        else if (pendingRows_.Push(path))
+            QMetaObject::invokeMethod(this, &MainWindow::AppendPendingRows, Qt::QueuedConnection);
     };
 
     if (desktop_.app.settings.window.isMaximized == 1) setWindowState(windowState() | Qt::WindowMaximized);
@@ -502,11 +503,22 @@ bool MainWindow::OfferFile(const std::string& path) {
     return AddInputFile(desktop_.app.inputs, path, desktop_.app.run.inputRoot);
 }
 
-void MainWindow::AppendRow(const std::string& path) {
-    list_->addTopLevelItem(new QTreeWidgetItem(QStringList{FromUtf8(path)}));
+void MainWindow::AppendPendingRows() {
+    // A few hundred rows at a time keep the window answering between them.
+    constexpr size_t kRowBatch = 500;
+    const std::vector<std::string> batch = pendingRows_.Take(kRowBatch);
+    if (!batch.empty()) AppendRows(batch);
+    if (!pendingRows_.Empty()) QMetaObject::invokeMethod(this, &MainWindow::AppendPendingRows, Qt::QueuedConnection);
+}
+
+void MainWindow::AppendRows(const std::vector<std::string>& paths) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(paths.size()));
+    for (const std::string& path : paths) items.append(new QTreeWidgetItem(QStringList{FromUtf8(path)}));
+    list_->addTopLevelItems(items);
     if (!folderBox_->currentText().isEmpty()) return;
     RunState& run = desktop_.app.run;
-    const std::string folder = run.inputRoot.empty() ? FolderPart(path) : run.inputRoot;
+    const std::string folder = run.inputRoot.empty() ? FolderPart(paths.front()) : run.inputRoot;
     RememberOutputFolder(desktop_.app.settings, folder);
     run.outputFolder = folder;
     FillOutputFolderBox();

@@ -13,6 +13,7 @@
 #include "update/UpdateCheck.h"
 
 #include "ui/Desktop.h"
+#include "ui/RowQueue.h"
 
 class QComboBox;
 class QLabel;
@@ -98,6 +99,10 @@ public:
     bool DropUrls(const QList<QUrl>& urls);
     // Gathers the files of `inputRoot` and reports the count in the status bar.
     void RunFolderImport();
+    // Puts the next batch of files gathered on a worker thread into the list;
+    // while more wait, asks the event loop for another batch.
+    void AppendPendingRows();
+    bool rowsPending() const { return !pendingRows_.Empty(); }
     void FillOutputFolderBox();
     // After the preferences window stored its settings; `formatIndex` is
     // what that window selected (-1: keep).
@@ -127,7 +132,7 @@ private:
     void BuildSmallToolbars();
     void InstallShortcuts();
     void ApplyPictures();
-    void AppendRow(const std::string& path);
+    void AppendRows(const std::vector<std::string>& paths);
     QTreeWidgetItem* RowOf(int32_t position) const;
     void ShowListMenu(const QPoint& at);
     QAction* MakeAction(QObject* owner, Command command, bool withShortcutText);
@@ -145,6 +150,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     QMenu* listMenu_ = nullptr;
     QLabel* status_ = nullptr;
+    RowQueue pendingRows_;
     std::vector<FailedFile> failedFiles_;
     std::thread updateCheck_;
     bool updateChecking_ = false;
