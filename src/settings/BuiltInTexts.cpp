@@ -91,6 +91,7 @@ constexpr TextPair kBuiltInTexts[] = {
     {"Paths not added", "Not added to the list:"},
     {"Path not found", "%s1%: not found"},
     {"Path not an input format", "%s1%: not one of the input formats chosen in the preferences"},
+    {"Invalid input formats", "The input formats chosen in the preferences cannot be read:\r\n%s1%\r\n\r\nOnly PNG files are taken until the list is corrected on the Input page."},
     {"Path empty", "%s1%: empty file"},
     {"Path not readable", "%s1%: not a file that can be read"},
     {"Failed files", "Failed Files"},

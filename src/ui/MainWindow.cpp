@@ -133,11 +133,13 @@ std::vector<std::string> RecentFolderEntries(const ConversionSettings& settings)
 }
 
 // The file dialog, drops and folder imports take the input formats of the
-// settings; a list that cannot be read falls back to png.
-void SelectSettingsInputFormats(InputSettings& input) {
-    if (SelectInputFormats(input.formats)) return;
-    input.formats = "png";
-    SelectInputFormats(input.formats);
+// settings. A list that cannot be read leaves png alone and the user is told;
+// the list stays as it was typed, to be corrected.
+void SelectSettingsInputFormats(Desktop& desktop, QWidget* parent) {
+    const std::string& formats = desktop.app.settings.input.formats;
+    if (SelectInputFormats(formats)) return;
+    SelectInputFormats("png");
+    ShowWarning(desktop, UiText(desktop.app, "Msg", "Invalid input formats", FromUtf8(formats)), parent);
 }
 
 bool IsFolder(const std::string& path) { return !path.empty() && StatPath(path).kind == PathKind::Folder; }
@@ -215,7 +217,7 @@ void FillFormatBox(QComboBox& box, const Desktop& desktop, bool withDescriptions
 MainWindow::MainWindow(Desktop& desktop) : desktop_(desktop) {
     setWindowTitle(FromUtf8(ProductTitle()));
     setAcceptDrops(true);
-    SelectSettingsInputFormats(desktop_.app.settings.input);
+    SelectSettingsInputFormats(desktop_, this);
 
     BuildMenus();
     BuildMainToolbar();
@@ -747,7 +749,7 @@ void MainWindow::RefreshInterface(int formatIndex) {
         PostLayout();
         run.interfaceChanged = InterfaceChange::None;
     }
-    SelectSettingsInputFormats(desktop_.app.settings.input);
+    SelectSettingsInputFormats(desktop_, this);
     if (formatIndex >= 0 && formatIndex < formatBox_->count()) formatBox_->setCurrentIndex(formatIndex);
     if (folderBox_->count() != desktop_.app.settings.advanced.outFoldersNumber) FillOutputFolderBox();
 }

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <set>
 
+#include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 #include "ui/DesktopFixture.h"
 #include "ui/preferences/DesktopPreferences.h"
@@ -118,6 +120,44 @@ TEST_F(DesktopPreferencesTest, CancelWritesNothing) {
     WhileOpen([](PreferencesDialog& open) { open.cancelButton()->click(); });
     OpenDesktopPreferences(*window, pickers);
     EXPECT_EQ(WrittenSettings(), "");
+}
+
+// The Read Formats row decides what the file dialog offers and what a folder
+// import takes. A list that cannot be read is named to the user, png is taken
+// meanwhile, and the list stays as typed.
+TEST_F(DesktopPreferencesTest, ReadFormatsDecideWhatTheDesktopAdds) {
+    MakePng("tree/a.png");
+    ASSERT_TRUE(WriteImage(temp / "tree/b.jpg", 4, 4, FIF_JPEG));
+    std::filesystem::create_directories(temp / "tree/sub");
+    ASSERT_TRUE(WriteImage(temp / "tree/sub/c.tif", 4, 4, FIF_TIFF));
+    const auto typeFormats = [&](const char* text) {
+        WhileOpen([text](PreferencesDialog& open) {
+            qobject_cast<QLineEdit*>(open.FindRow("Input", "Input Formats")->widgets().front())->setText(text);
+            open.okButton()->click();
+        });
+        OpenDesktopPreferences(*window, pickers);
+    };
+
+    typeFormats("jpg, TIF");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(window->AddFilesDialog());  // no answer: only the filter is looked at
+    EXPECT_EQ(dialogs.lastFilter,
+              "All Supported Files (*.jpg *.jpeg *.jpe *.jif *.tiff *.tif);;JPEG File (*.jif *.jpe *.jpeg *.jpg);;"
+              "Tagged Image File Format (*.tif *.tiff);;All Files (*)");
+    app.run.inputRoot = temp.str() + "tree/";
+    window->RunFolderImport();
+    EXPECT_EQ(RowTexts(), QStringList({Q(temp.str() + "tree/b.jpg"), Q(temp.str() + "tree/sub/c.tif")}));
+
+    typeFormats("jpg,nonsense");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, UserDialogs::Icon::Warning);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The input formats chosen in the preferences cannot be read:\r\njpg,nonsense\r\n\r\n"
+              "Only PNG files are taken until the list is corrected on the Input page.");
+    EXPECT_EQ(app.settings.input.formats, "jpg,nonsense");
+    EXPECT_NE(WrittenSettings().find("Input Formats = jpg,nonsense"), std::string::npos);
+    EXPECT_FALSE(window->AddFilesDialog());
+    EXPECT_EQ(dialogs.lastFilter, "All Supported Files (*.png);;Portable Network Graphics (*.png);;All Files (*)");
 }
 
 }  // namespace
