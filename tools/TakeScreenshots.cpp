@@ -1,6 +1,8 @@
 // Takes the screenshots of the documentation: the main window empty and with
-// files, the input choice and the progress dialog. Run it on a display with
-// a window manager (for example under Xvfb):
+// files, the input choice, the progress dialog, About, the converter finder
+// and pages of the preferences window. Run it on a display with a window
+// manager (scripts/take-screenshots.sh runs it under Xvfb with several
+// fonts, a dark palette and a scale of 2):
 //
 //   tolvane_take_screenshots <output folder> <picture>...
 //
@@ -18,10 +20,16 @@
 #include "context/AppContext.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "ui/AboutWindow.h"
+#include "ui/ConverterFinderWindow.h"
 #include "ui/Desktop.h"
 #include "ui/InputChoicePopup.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDialog.h"
+#include "ui/preferences/DesktopPreferences.h"
+#include "ui/preferences/PreferencePages.h"
+#include "ui/preferences/PreferencesDialog.h"
+#include "ui/preferences/PreferencesPickers.h"
 
 namespace {
 
@@ -46,8 +54,11 @@ bool Grab(QWidget& window, const QString& path) {
 class NoDialogs : public UserDialogs {
     void ShowMessage(QWidget*, Icon, const QString&, const QString&) override {}
     bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    bool AskQuestion(QWidget*, const QString&, const QString&) override { return false; }
     QStringList PickFiles(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString PickFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    QString PickOpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString PickSaveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     void OpenUrl(const QUrl&) override {}
 };
 
@@ -101,5 +112,37 @@ int main(int argc, char** argv) {
     done = true;
     Settle(100);
     progress.done(0);
+
+    {
+        AboutWindow about(window);
+        about.show();
+        ok &= Grab(about, out.filePath("about.png"));
+    }
+    {
+        ConverterFinderWindow finder(window);
+        finder.show();
+        ok &= Grab(finder, out.filePath("converter-finder.png"));
+    }
+
+    // Pages of the preferences window, closed without storing anything.
+    app.settings.output.format = "jpg";
+    app.settings.watermark.doWatermark = 1;
+    app.settings.transform.doImageResize = 1;
+    const std::pair<int, const char*> pages[] = {{0, "general"},  {kOutputPage, "output-jpg"}, {4, "transform"},
+                                                 {7, "watermark-text"}, {8, "advanced"}};
+    QTimer::singleShot(0, [&] {
+        auto* preferences = qobject_cast<PreferencesDialog*>(QApplication::activeModalWidget());
+        if (!preferences) {
+            ok = false;
+            return;
+        }
+        for (const auto& [page, name] : pages) {
+            preferences->ShowPage(page);
+            ok &= Grab(*preferences, out.filePath(QStringLiteral("preferences-%1.png").arg(QLatin1String(name))));
+        }
+        preferences->reject();
+    });
+    QtPreferencesPickers pickers;
+    OpenDesktopPreferences(window, pickers);
     return ok ? 0 : 1;
 }

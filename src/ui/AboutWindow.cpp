@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -51,6 +52,15 @@ AboutWindow::AboutWindow(MainWindow& window) : QDialog(&window), window_(window)
     auto* banner = new QLabel;
     banner->setPixmap(desktop.images.aboutBanner);
     banner->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Wider than the picture (a large desktop font), the strip goes on in
+    // the colour of the picture's right edge.
+    if (!desktop.images.aboutBanner.isNull()) {
+        const QImage picture = desktop.images.aboutBanner.toImage();
+        QPalette strip = banner->palette();
+        strip.setColor(QPalette::Window, picture.pixelColor(picture.width() - 1, picture.height() / 2));
+        banner->setPalette(strip);
+        banner->setAutoFillBackground(true);
+    }
     column->addWidget(banner);
 
     auto* frame = new QFrame;

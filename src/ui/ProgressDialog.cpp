@@ -138,11 +138,10 @@ void ConversionProgressDialog::ShowProgress(const ProgressSnapshot& now) {
         for (const auto& [position, path] : active_)
             names << FromUtf8(std::filesystem::path(path).filename().string());
         const QString text = UiText(app, "Msg", "Files in progress", names.join(", "));
-        fileLabel_->setText(FromUtf8(ShortenMiddle(text.toStdString(), maxChars_)));
+        fileLabel_->setText(Fitted(text.toStdString()));
     } else {
         const std::string path = active_.empty() ? now.currentFile : active_.begin()->second;
-        const QString text = FromUtf8(path);
-        fileLabel_->setText(text.size() * charWidth_ > labelWidth_ ? FromUtf8(ShortenMiddle(path, maxChars_)) : text);
+        fileLabel_->setText(Fitted(path));
     }
     const int64_t left = RemainingMilliseconds(clock_.elapsed(), now.finished, total_);
     if (total_ >= 5 && left >= 0)
@@ -150,6 +149,16 @@ void ConversionProgressDialog::ShowProgress(const ProgressSnapshot& now) {
     bar_->setValue(now.finished);
     shown_ = now.finished;
     shownIndex_ = now.index;
+}
+
+// The character count is a first guess from an average character; wide
+// characters shorten the text further until the label shows it whole.
+QString ConversionProgressDialog::Fitted(const std::string& text) const {
+    const QFontMetrics metrics(fileLabel_->font());
+    for (int m = maxChars_;; --m) {
+        const QString shown = FromUtf8(ShortenMiddle(text, m));
+        if (m <= 5 || metrics.horizontalAdvance(shown) <= labelWidth_) return shown;
+    }
 }
 
 void ConversionProgressDialog::ShowFailedFiles() {

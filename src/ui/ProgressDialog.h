@@ -55,6 +55,8 @@ private:
     // and the files in progress, and shows the counts when they moved.
     void Refresh();
     void ShowProgress(const ProgressSnapshot& now);
+    // `text` shortened in the middle to what the file label shows whole.
+    QString Fitted(const std::string& text) const;
     void ShowFailedFiles();
     void ShowEnded();
     // True when the dialog may go; otherwise asks whether to stop the worker.

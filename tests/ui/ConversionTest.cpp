@@ -372,7 +372,9 @@ TEST_F(ConversionTest, LongPathsAreShortenedInTheMiddle) {
     });
     watch.start(5);
     RunDialog(dialog, false);
-    EXPECT_EQ(label.size(), (m - 3) / 2 * 2 + 3);
+    EXPECT_LE(label.size(), m);
+    EXPECT_TRUE(label.contains("..."));
+    EXPECT_LE(dialog.fileLabel()->fontMetrics().horizontalAdvance(label), dialog.fileLabel()->width());
     EXPECT_TRUE(label.startsWith("/aaa"));
     EXPECT_TRUE(label.endsWith("a/end.png"));
     EXPECT_EQ(title, "Converting (0/2)");  // started, not finished

@@ -151,8 +151,22 @@ void PreferencesDialog::BuildPage(PageSpec rowSpec) {
     }
     // Rows that do not scroll stay at the top of the page.
     if (!scrolls) column->addStretch(1);
+    AlignLabelColumns(page);
     page.rowSpec = std::move(rowSpec);
     pages_.push_back(std::move(page));
+}
+
+// The first row and the areas below it are separate grids; one label width
+// for all of them keeps their controls in one column.
+void PreferencesDialog::AlignLabelColumns(Page& page) {
+    int widest = 0;
+    for (const Container& container : page.containers)
+        for (const auto& row : container.rows) widest = std::max(widest, row->label()->sizeHint().width());
+    for (const Container& container : page.containers) {
+        if (container.rows.empty()) continue;
+        auto* grid = static_cast<QGridLayout*>(container.rows.front()->label()->parentWidget()->layout());
+        grid->setColumnMinimumWidth(0, widest);
+    }
 }
 
 void PreferencesDialog::BuildRows(Container& container, const std::vector<RowSpec>& rows, QWidget* parent) {

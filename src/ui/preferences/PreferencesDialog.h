@@ -71,6 +71,7 @@ private:
     // what goes into the page.
     QWidget* RowHolder(bool scrolling, QWidget*& rows);
     void FitPageList();
+    void AlignLabelColumns(Page& page);
     void LoadAll();
     void StoreAll(ConversionSettings& settings) const;
     void ApplyDependentStates();
