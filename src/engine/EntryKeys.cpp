@@ -11,11 +11,25 @@ std::filesystem::path Resolve(const std::filesystem::path& folder) {
 }  // namespace
 
 std::string EntryKeys::Of(const std::string& path) {
-    const std::filesystem::path given(path);
-    const std::string parent = given.parent_path().string();
-    auto found = folders_.find(parent);
-    if (found == folders_.end()) found = folders_.emplace(parent, Resolve(given.parent_path())).first;
-    return (found->second / given.filename()).string();
+    // A plain "folder/name" is split by hand: a run may ask for a million of
+    // them. Anything else (no folder, the root, doubled separators, dot
+    // names) takes the library's rules.
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string::npos ? std::string_view() : std::string_view(path).substr(slash + 1);
+    if (slash == std::string::npos || slash == 0 || path[slash - 1] == '/' || name.empty() || name == "." ||
+        name == "..") {
+        const std::filesystem::path given(path);
+        return (std::filesystem::path(Prefix(given.parent_path().string())) / given.filename()).string();
+    }
+    std::string entry = Prefix(path.substr(0, slash));
+    entry += name;
+    return entry;
+}
+
+const std::string& EntryKeys::Prefix(const std::string& folder) {
+    auto found = folders_.find(folder);
+    if (found == folders_.end()) found = folders_.emplace(folder, (Resolve(folder) / "").string()).first;
+    return found->second;
 }
 
 }  // namespace tolvane

@@ -15,7 +15,11 @@ public:
     std::string Of(const std::string& path);
 
 private:
-    std::unordered_map<std::string, std::filesystem::path> folders_;
+    const std::string& Prefix(const std::string& folder);
+
+    // By the folder as given: the resolved folder, with the separator a name
+    // is appended after.
+    std::unordered_map<std::string, std::string> folders_;
 };
 
 }  // namespace tolvane

@@ -120,7 +120,8 @@ bool TextReadsTokens(const InputFileSet& files, std::string_view text, std::span
     if (direct(text)) return true;
     if (FindIgnoringCase(text, "%filename", 0) == std::string::npos) return false;
     return std::any_of(files.begin(), files.end(), [&](const InputFile& file) {
-        return direct(std::filesystem::path(file.path).filename().string());
+        const std::string_view path = file.path;
+        return direct(path.substr(path.find_last_of('/') + 1));
     });
 }
 
