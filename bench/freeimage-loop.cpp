@@ -4,8 +4,9 @@
 //   freeimage-loop [--threads=N] [--resize-half] FORMAT FLAGS INPUT_DIR OUTPUT_DIR
 //   freeimage-loop --make-small COUNT INPUT_DIR OUTPUT_DIR
 //
-// FORMAT is an extension (jpg, tiff, bmp, png); FLAGS the FreeImage save
-// flags in decimal. --make-small cuts COUNT small PNG tiles out of the inputs
+// FORMAT is an extension (jpg, tiff, bmp, png), or none to load each file
+// and drop it (the decode scenarios); FLAGS the FreeImage save flags in
+// decimal. --make-small cuts COUNT small PNG tiles out of the inputs
 // for the many-small-files scenario.
 #include <FreeImage.h>
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     }
     const std::string extension = args[0];
     const int flags = std::atoi(args[1].c_str());
+    const bool decodeOnly = extension == "none";
     const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(("x." + extension).c_str());
     const std::vector<fs::path> files = PngFiles(args[2]);
     const fs::path out = args[3];
@@ -79,6 +81,11 @@ int main(int argc, char** argv) {
     const auto work = [&] {
         for (size_t i; (i = next++) < files.size();) {
             FIBITMAP* image = FreeImage_Load(FIF_PNG, files[i].c_str(), PNG_DEFAULT);
+            if (decodeOnly) {
+                if (image) FreeImage_Unload(image);
+                else ++failed;
+                continue;
+            }
             if (image && resizeHalf) {
                 FIBITMAP* half = FreeImage_Rescale(image, std::max(1u, FreeImage_GetWidth(image) / 2),
                                                    std::max(1u, FreeImage_GetHeight(image) / 2), FILTER_BICUBIC);

@@ -3,7 +3,7 @@
 converters on the benchmark corpus (see corpus.sh) and prints medians.
 
     bench/run.py --corpus DIR [--tolvane BUILD/tolvane] [--reps 3] [--threads N]
-                 [--scenarios jpg,resize,...] [--tools tolvane-1,bare-1,...]
+                 [--scenarios jpg,resize,decode,...] [--tools tolvane-1,bare-1,...]
 
 Every tool runs each scenario once per round, the tools in turn, so a drift
 of the machine's speed touches them alike. Each run is a whole process timed
@@ -77,6 +77,14 @@ SCENARIOS.update({
              None),
     "jxl": ("photos:S-", "jxl", ["--jxl-quality=90", "--jxl-effort=7"], None, None, None, None),
 })
+# Decoding alone, nothing written: the converter's loader (checks and
+# metadata record included) in tolvane_decode_loop, a build target beside the
+# converter, against FreeImage_Load in the bare loop.
+DECODE = "decode"
+SCENARIOS.update({
+    "decode": ("photos", None, DECODE, ["none", 0], None, None, None),
+    "decode-medium": ("medium", None, DECODE, ["none", 0], None, None, None),
+})
 # The format's own encoder, once per file: "enc" one file at a time with all
 # its threads (as the converter's single worker has), "enc-N" one process per
 # processor with one thread each (as the converter's workers have). {threads}
@@ -100,12 +108,26 @@ def png_pixels(path):
     return width * height
 
 
+def decode_loop(tolvane):
+    """The decoding tool of the converter's build folder, built when missing."""
+    folder = os.path.dirname(tolvane)
+    tool = os.path.join(folder, "tolvane_decode_loop")
+    if not os.path.exists(tool):
+        subprocess.run(["cmake", "--build", folder, "--target", "tolvane_decode_loop"], check=True,
+                       stdout=subprocess.DEVNULL)
+    return tool
+
+
 def command(tool, scenario, inputs, out, files, threads, tolvane, bare):
     folder, ext, conv, bare_args, im, gm, vips = SCENARIOS[scenario]
     many = tool.endswith("-N")
     procs = threads if many else 1
     chunk = str(max(1, -(-len(files) // procs)))
     env = dict(os.environ, MAGICK_THREAD_LIMIT="1", OMP_NUM_THREADS="1", VIPS_CONCURRENCY="1")
+    if tool.startswith("tolvane") and conv == DECODE:
+        if tool in NO_METADATA_TOOLS:
+            return None
+        return [decode_loop(tolvane), "--threads=%d" % procs, inputs], None, env
     if tool.startswith("tolvane"):
         keep = ["--metadata=none"] if tool in NO_METADATA_TOOLS else []
         return [tolvane, "-q", "-i", inputs + "/", "-o", out + "/", "-c", ext, "--threads=%d" % procs] + conv + keep, \
