@@ -2,7 +2,6 @@
 // convert to PNG with the pixels their own decoder gives, the orientation a
 // photo asks for is applied, and hostile or damaged files fail alone.
 #include <gtest/gtest.h>
-#include <lcms2.h>
 #include <webp/mux.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "engine/InputLoader.h"
 #include "engine/JxlWriter.h"
 #include "formats/FormatCatalogue.h"
+#include "support/ColourProfiles.h"
 #include "support/ImageFixtures.h"
 #include "support/Magick.h"
 #include "support/RunTolvane.h"
@@ -152,64 +152,14 @@ TEST(InputFormats, CmykAndSixteenBitInputsBecomeTheRightRgb) {
     }
 }
 
-// A CMYK input profile no plain formula would match: cyan ink takes green
-// away and magenta red, the other way round from real inks.
-std::string SwappedInksProfile() {
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(profile, 2.1);
-    cmsSetDeviceClass(profile, cmsSigInputClass);
-    cmsSetColorSpace(profile, cmsSigCmykData);
-    cmsSetPCS(profile, cmsSigLabData);
-    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
-    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, table);
-    const auto sample = [](const cmsUInt16Number in[], cmsUInt16Number out[], void* transform) -> cmsInt32Number {
-        const double black = 1 - in[3] / 65535.0;
-        const double rgb[3] = {(1 - in[1] / 65535.0) * black, (1 - in[0] / 65535.0) * black,
-                               (1 - in[2] / 65535.0) * black};
-        cmsCIELab colour;
-        cmsDoTransform(transform, rgb, &colour, 1);
-        cmsFloat2LabEncodedV2(out, &colour);
-        return TRUE;
-    };
-    cmsStageSampleCLut16bit(table, sample, toLab, 0);
-    cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
-    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsUInt32Number size = 0;
-    std::string bytes;
-    if (cmsSaveProfileToMem(profile, nullptr, &size)) {
-        bytes.resize(size);
-        cmsSaveProfileToMem(profile, bytes.data(), &size);
-    }
-    cmsPipelineFree(pipeline);
-    cmsCloseProfile(profile);
-    cmsDeleteTransform(toLab);
-    cmsCloseProfile(lab);
-    cmsCloseProfile(srgb);
-    return bytes;
-}
-
-std::string SrgbProfile() {
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(srgb, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(srgb, bytes.data(), &size);
-    cmsCloseProfile(srgb);
-    return bytes;
-}
-
 // CMYK files that carry a CMYK profile come out in the colours the profile
 // gives (as an independent reader converts them), an inverted JPEG's inks
 // turned round; the record then describes sRGB.
 TEST(InputFormats, CmykWithItsProfileConvertsThroughTheProfile) {
     SKIP_WITHOUT_IMAGEMAGICK();
     TempDir dir;
-    test::WriteFile(dir / "inks.icc", SwappedInksProfile());
-    test::WriteFile(dir / "srgb.icc", SrgbProfile());
+    test::WriteFile(dir / "inks.icc", test::SwappedInksProfile());
+    test::WriteFile(dir / "srgb.icc", test::SrgbProfile());
     struct Case {
         const char* name;
         std::vector<std::string> options;
