@@ -30,7 +30,40 @@ bool BelongsToPicture(const Exiv2::Exifdatum& tag) {
     }
 }
 
+// What an Exif block taken from a TIFF file leaves out besides the layout:
+// the other pictures' directories, and the blocks of other kinds (IPTC,
+// image resources, layers) that only ride in the file's directory.
+bool StaysWithTheFile(const Exiv2::Exifdatum& tag) {
+    const std::string group = tag.groupName();
+    if (group.rfind("Sub", 0) == 0 || (group.rfind("Image", 0) == 0 && group != "Image")) return true;
+    if (group != "Image") return false;
+    return tag.tag() == 0x83BB || tag.tag() == 0x8649 || tag.tag() == 0x935C;
+}
+
 }  // namespace
+
+std::string ExifOfTiffFile(std::string_view tiff) {
+    constexpr uint16_t kExifDirectory = 0x8769, kGpsDirectory = 0x8825;
+    if (TiffTagValue(tiff, kExifDirectory).empty() && TiffTagValue(tiff, kGpsDirectory).empty()) return {};
+    QuietLibrary();
+    try {
+        Exiv2::ExifData data;
+        Exiv2::IptcData iptc;
+        Exiv2::XmpData xmp;
+        const Exiv2::ByteOrder order =
+            Exiv2::TiffParser::decode(data, iptc, xmp, BytesOf(tiff), static_cast<uint32_t>(tiff.size()));
+        if (order == Exiv2::invalidByteOrder) return {};
+        Exiv2::ExifData kept;
+        for (const Exiv2::Exifdatum& tag : data)
+            if (!BelongsToPicture(tag) && !StaysWithTheFile(tag)) kept.add(tag);
+        if (kept.empty()) return {};
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, order, kept);
+        return std::string(blob.begin(), blob.end());
+    } catch (...) {
+        return {};
+    }
+}
 
 size_t ExifEntryCount(std::string_view exif) {
     QuietLibrary();

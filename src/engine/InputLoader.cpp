@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ExifLibrary.h"
 #include "engine/LibraryReaders.h"
 #include "engine/PngLoader.h"
 #include "engine/PngMetadataReader.h"
@@ -174,6 +175,8 @@ Bitmap DecodeWithLibrary(PictureKind kind, std::vector<uint8_t>& bytes, ImageMet
     const int orientation = OrientationOf(kind, bytes, bitmap.get());
     TakeDecoderMetadata(bitmap.get(), metadata);
     if (metadata && kind == PictureKind::Webp) AddExif(*metadata, WebpExif(bytes));
+    if (metadata && kind == PictureKind::Tiff)
+        AddExif(*metadata, ExifOfTiffFile({reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
     if (orientation != 1) {
         bitmap = ApplyOrientation(std::move(bitmap), orientation);
         if (metadata) metadata->orientationReset = true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/InputLoader.h"
 #include "reliability/PngBytes.h"
 #include "support/ColourProfiles.h"
 #include "support/ImageFixtures.h"
@@ -193,6 +194,25 @@ TEST(MetadataEndToEnd, EachFormatKeepsTheItemsItCanHold) {
     auto tiffImage = Exiv2::ImageFactory::open(tiff);
     tiffImage->readMetadata();
     EXPECT_EQ(tiffImage->exifData()["Exif.GPSInfo.GPSLatitudeRef"].toString(), "N");
+}
+
+// A TIFF input's Exif and GPS directories come along; its own layout tags do
+// not, and its orientation, applied to the picture, is written out as 1.
+TEST(MetadataEndToEnd, TiffInputsCarryTheirExif) {
+    const Output tiff = Convert(PictureWith({PngChunk("eXIf", CameraExif())}), "tiff");
+    ASSERT_EQ(tiff.run.exitCode, 0) << tiff.run.err;
+    ImageMetadata metadata;
+    std::string failure;
+    ASSERT_TRUE(LoadCheckedInput(tiff.path, &metadata, &failure)) << failure;
+    const std::string exif = ExifForOutput(metadata);
+    Exiv2::ExifData data;
+    ASSERT_NE(Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(exif.data()),
+                                        static_cast<uint32_t>(exif.size())),
+              Exiv2::invalidByteOrder);
+    EXPECT_EQ(data["Exif.GPSInfo.GPSLatitudeRef"].toString(), "N");
+    EXPECT_EQ(data["Exif.Image.Orientation"].toLong(), 1);
+    for (const char* layout : {"Exif.Image.StripOffsets", "Exif.Image.ImageWidth", "Exif.Image.BitsPerSample"})
+        EXPECT_EQ(data.findKey(Exiv2::ExifKey(layout)), data.end()) << layout;
 }
 
 TEST(MetadataEndToEnd, ChoiceOfItemsAndTurnsAreHonoured) {
