@@ -89,6 +89,7 @@ constexpr TextPair kBuiltInTexts[] = {
     {"Show failed files", "Show Failed Files"},
     {"Unable to read profile", "Unable to read the profile: %s1%"},
     {"Paths not added", "Not added to the list:"},
+    {"Theme damaged", "The theme archive is damaged or cannot be read, so the pictures stay as they were:\r\n%s1%"},
     {"Path not found", "%s1%: not found"},
     {"Path not an input format", "%s1%: not one of the input formats chosen in the preferences"},
     {"Invalid input formats", "The input formats chosen in the preferences cannot be read:\r\n%s1%\r\n\r\nOnly PNG files are taken until the list is corrected on the Input page."},

@@ -77,6 +77,15 @@ std::vector<ThemeInfo> ThemeChoices(const std::vector<ThemeInfo>& themes) {
     return sorted;
 }
 
+std::vector<std::string> ThemeListLabels(const std::vector<ThemeInfo>& themes) {
+    std::map<std::string, int> uses;
+    for (const ThemeInfo& theme : themes) ++uses[theme.name];
+    std::vector<std::string> labels;
+    for (const ThemeInfo& theme : themes)
+        labels.push_back(uses[theme.name] > 1 ? theme.name + " (" + theme.key + ".zip)" : theme.name);
+    return labels;
+}
+
 bool OpenThemeArchive(const std::string& path, ThemeArchiveContents& theme) {
     theme = {path, {}, {}};
     if (!IsNonEmptyFile(path) || !ListArchiveEntries(path, theme.sizes)) return false;

@@ -36,6 +36,10 @@ std::string ThemeDisplayName(const std::string& folder, const std::string& key);
 // most 128, without the themes whose display name is empty.
 std::vector<ThemeInfo> ThemeChoices(const std::vector<ThemeInfo>& themes);
 
+// What the list shows for each theme: its name, followed by its archive's
+// file name ("Blue (blue2.zip)") when another theme of the list has that name.
+std::vector<std::string> ThemeListLabels(const std::vector<ThemeInfo>& themes);
+
 // A theme archive as its pictures are looked up: the entries with at least
 // one byte, by name, and the text of its theme.cfg (empty without one).
 struct ThemeArchiveContents {

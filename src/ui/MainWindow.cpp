@@ -742,7 +742,8 @@ void MainWindow::RefreshInterface(int formatIndex) {
         run.interfaceChanged = InterfaceChange::None;
     }
     if (run.interfaceChanged == InterfaceChange::Theme) {
-        LoadThemeImages(desktop_.app.settings.interface, desktop_.themes, desktop_.images, {true, true, true});
+        if (!LoadThemeImages(desktop_.app.settings.interface, desktop_.themes, desktop_.images, {true, true, true}))
+            ReportDamagedTheme();
         BuildMenus();
         BuildMainToolbar();
         BuildSmallToolbars();
@@ -752,6 +753,14 @@ void MainWindow::RefreshInterface(int formatIndex) {
     SelectSettingsInputFormats(desktop_, this);
     if (formatIndex >= 0 && formatIndex < formatBox_->count()) formatBox_->setCurrentIndex(formatIndex);
     if (folderBox_->count() != desktop_.app.settings.advanced.outFoldersNumber) FillOutputFolderBox();
+}
+
+void MainWindow::ReportDamagedTheme() {
+    const std::string& key = desktop_.app.settings.interface.uiTheme;
+    std::string path = key;
+    for (const ThemeInfo& theme : desktop_.themes)
+        if (theme.key == key) path = theme.path;
+    ShowWarning(desktop_, UiText(desktop_.app, "Msg", "Theme damaged", FromUtf8(path)), this);
 }
 
 void MainWindow::PostLayout() { QMetaObject::invokeMethod(this, &MainWindow::MainLayout, Qt::QueuedConnection); }

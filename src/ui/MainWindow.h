@@ -132,6 +132,9 @@ private:
     void BuildSmallToolbars();
     void InstallShortcuts();
     void ApplyPictures();
+    // The theme chosen in the preferences could not be read: says so, and
+    // that the pictures stay as they were.
+    void ReportDamagedTheme();
     void AppendRows(const std::vector<std::string>& paths);
     QTreeWidgetItem* RowOf(int32_t position) const;
     void ShowListMenu(const QPoint& at);

@@ -46,19 +46,28 @@ bool DecodeThemePicture(const std::string& bytes, QPixmap& picture) {
     return true;
 }
 
+struct PictureCount {
+    int named = 0;
+    int read = 0;
+};
+
 void ReplaceFromArchive(const ThemeArchiveContents& theme, const char* section, int pixels,
-                        std::span<const char* const> keys, QHash<QString, QPixmap>& pictures) {
+                        std::span<const char* const> keys, QHash<QString, QPixmap>& pictures, PictureCount& count) {
     for (const char* key : keys) {
+        if (ThemeConfigValue(theme.config, section, key).empty()) continue;
+        ++count.named;
         std::string bytes;
         QPixmap picture;
-        if (ReadThemePicture(theme, section, key, pixels, bytes) && DecodeThemePicture(bytes, picture))
+        if (ReadThemePicture(theme, section, key, pixels, bytes) && DecodeThemePicture(bytes, picture)) {
             pictures[QString::fromLatin1(key)] = picture;
+            ++count.read;
+        }
     }
 }
 
 }  // namespace
 
-void LoadThemeImages(InterfaceSettings& interface, const std::vector<ThemeInfo>& themes, ImageSets& images,
+bool LoadThemeImages(InterfaceSettings& interface, const std::vector<ThemeInfo>& themes, ImageSets& images,
                      ImageSetFlags flags) {
     auto chosen = std::find_if(themes.begin(), themes.end(),
                                [&](const ThemeInfo& theme) { return theme.key == interface.uiTheme; });
@@ -67,12 +76,15 @@ void LoadThemeImages(InterfaceSettings& interface, const std::vector<ThemeInfo>&
         chosen = std::prev(themes.end());
         interface.uiTheme = chosen->key;
     }
+    if (chosen == themes.end()) return true;
     ThemeArchiveContents theme;
-    if (chosen == themes.end() || !OpenThemeArchive(chosen->path, theme)) return;
-    if (flags.buttons) ReplaceFromArchive(theme, "Buttons", 16, ButtonKeys(), images.buttons);
-    if (flags.smallIcons) ReplaceFromArchive(theme, "Icons", 16, IconKeys(), images.smallIcons);
+    if (!OpenThemeArchive(chosen->path, theme) || theme.config.empty()) return false;
+    PictureCount count;
+    if (flags.buttons) ReplaceFromArchive(theme, "Buttons", 16, ButtonKeys(), images.buttons, count);
+    if (flags.smallIcons) ReplaceFromArchive(theme, "Icons", 16, IconKeys(), images.smallIcons, count);
     if (flags.toolbarIcons)
-        ReplaceFromArchive(theme, "Icons", ToolbarIconSize(interface.uiSize), IconKeys(), images.toolbarIcons);
+        ReplaceFromArchive(theme, "Icons", ToolbarIconSize(interface.uiSize), IconKeys(), images.toolbarIcons, count);
+    return count.named == 0 || count.read > 0;
 }
 
 }  // namespace tolvane

@@ -19,8 +19,10 @@ struct ImageSetFlags {
 // Replaces the pictures of the flagged sets from the theme `UI Theme` names;
 // toolbar icons at the size `UI Size` gives. A missing archive falls back to
 // the last scanned theme (and `UI Theme` follows it); anything unreadable
-// leaves the current pictures in place.
-void LoadThemeImages(InterfaceSettings& interface, const std::vector<ThemeInfo>& themes, ImageSets& images,
+// leaves the current pictures in place. False when the theme is damaged: its
+// archive does not open or holds no theme.cfg, or it names pictures and not
+// one of them reads.
+bool LoadThemeImages(InterfaceSettings& interface, const std::vector<ThemeInfo>& themes, ImageSets& images,
                      ImageSetFlags flags);
 
 }  // namespace tolvane

@@ -170,11 +170,13 @@ TEST_F(ThemeTest, BrokenOrNamelessThemesChangeNothingAndAreNotOffered) {
     for (const ThemeInfo& theme : ThemeChoices(themes)) offered.push_back(theme.key);
     EXPECT_EQ(offered, (std::vector<std::string>{"broken", "empty", "good"}));
 
-    for (const char* key : {"lf", "broken", "empty"}) {
+    // An archive that does not open is damaged; one whose theme.cfg is not
+    // understood names no picture, so there is nothing to miss.
+    for (const auto& [key, readable] : {std::pair{"lf", true}, {"broken", false}, {"empty", false}}) {
         InterfaceSettings interface;
         interface.uiTheme = key;
         ImageSets images = builtin;
-        LoadThemeImages(interface, themes, images, {true, true, true});
+        EXPECT_EQ(LoadThemeImages(interface, themes, images, {true, true, true}), readable) << key;
         EXPECT_EQ(images.smallIcons["New"].toImage(), builtin.smallIcons["New"].toImage()) << key;
     }
     EXPECT_TRUE(ScanThemes({temp.str() + "nothing/"}).empty());
@@ -187,13 +189,24 @@ TEST_F(ThemeTest, OversizedOrUndecodablePicturesKeepThePreviousOnes) {
                                                 {"over.png", Png(Qt::red, 1025)},
                                                 {"wide.png", Png(Qt::red, QSize(4000, 1))},
                                                 {"junk.png", "\x89PNG not really"}}));
+    ASSERT_TRUE(WriteZip(temp / "gfx/junk.zip", {{"theme.cfg", config}, {"junk.png", "\x89PNG not really"}}));
     InterfaceSettings interface;
     interface.uiTheme = "big";
     ImageSets images = builtin;
-    LoadThemeImages(interface, ScanThemes({folder()}), images, {false, true, false});
+    // One picture read: the theme is usable, and what did not read keeps its picture.
+    EXPECT_TRUE(LoadThemeImages(interface, ScanThemes({folder()}), images, {false, true, false}));
     EXPECT_EQ(images.smallIcons["New"].size(), QSize(1024, 1024));
     for (const char* key : {"Copy", "Delete", "Exit"})
         EXPECT_EQ(images.smallIcons[key].toImage(), builtin.smallIcons[key].toImage()) << key;
+    // Not one of the pictures it names reads: damaged.
+    interface.uiTheme = "junk";
+    EXPECT_FALSE(LoadThemeImages(interface, ScanThemes({folder()}), images, {false, true, false}));
+}
+
+TEST(ThemeListLabels, NamesSharedByThemesGetTheirFileNames) {
+    const std::vector<ThemeInfo> themes = {{"a", "Blue", ""}, {"b", "Red", ""}, {"c", "Blue", ""}, {"d", "blue", ""}};
+    EXPECT_EQ(ThemeListLabels(themes), (std::vector<std::string>{"Blue (a.zip)", "Red", "Blue (c.zip)", "blue"}));
+    EXPECT_TRUE(ThemeListLabels({}).empty());
 }
 
 TEST_F(ThemeTest, EntriesAreReadOnlyUpToTheLimit) {

@@ -91,7 +91,7 @@ private:
                 box_->addItem(QStringLiteral("English"));
                 break;
             case ChoiceItems::Themes:
-                for (const ThemeInfo& theme : context_.host.themes) box_->addItem(ToQString(theme.name));
+                for (const std::string& label : ThemeListLabels(context_.host.themes)) box_->addItem(ToQString(label));
                 if (context_.host.themes.empty()) box_->addItem(context_.Text("None"));
                 break;
             case ChoiceItems::InputFormats: {

@@ -363,6 +363,17 @@ TEST_F(PreferencesTest, ThemeListOffersNoneWithoutThemes) {
     EXPECT_EQ(settings.interface.uiTheme, "");
 }
 
+TEST_F(PreferencesTest, ThemesOfOneNameAreToldApartByTheirFiles) {
+    Open({{"blue", "Blue"}, {"blue2", "Blue"}, {"red", "Red"}});
+    auto* themes = Control<QComboBox>("Interface", "UI Theme");
+    QStringList items;
+    for (int i = 0; i < themes->count(); ++i) items << themes->itemText(i);
+    EXPECT_EQ(items, QStringList({"Blue (blue.zip)", "Blue (blue2.zip)", "Red"}));
+    themes->setCurrentIndex(1);
+    dialog->okButton()->click();
+    EXPECT_EQ(settings.interface.uiTheme, "blue2");
+}
+
 TEST_F(PreferencesTest, NoRowLabelIsCutAtALargeDesktopFont) {
     DesktopFontSize large(14);
     Open();
