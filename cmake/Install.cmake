@@ -26,7 +26,7 @@ set(TOLVANE_RELEASE_DATE 2026-12-15)
 
 # The manual page and the shell completions, generated from the option table
 # the program parses with.
-set(TOLVANE_MANPAGE_SOURCES tools/manpage/ManPage.cpp tools/manpage/OptionNotes.cpp
+set(TOLVANE_MANPAGE_SOURCES tools/manpage/ManPage.cpp tools/manpage/OptionNotes.cpp tools/manpage/DesktopNotes.cpp
     tools/manpage/Completions.cpp)
 add_executable(tolvane_man_page tools/manpage/main.cpp ${TOLVANE_MANPAGE_SOURCES})
 target_include_directories(tolvane_man_page PRIVATE tools)
@@ -107,4 +107,7 @@ if(TOLVANE_BUILD_TESTS)
     TOLVANE_DATA_FOLDER="${CMAKE_INSTALL_FULL_DATADIR}/tolvane"
     TOLVANE_RELEASE_DATE="${TOLVANE_RELEASE_DATE}")
   add_dependencies(tolvane_tests tolvane_man)
+  # The desktop tests hold the manual's notes to the Preferences pages.
+  target_sources(tolvane_ui_tests PRIVATE tools/manpage/DesktopNotes.cpp)
+  target_include_directories(tolvane_ui_tests PRIVATE tools)
 endif()

@@ -13,6 +13,7 @@
 #include "cli/OptionTable.h"
 #include "engine/OutputNaming.h"
 #include "formats/FormatCatalogue.h"
+#include "manpage/DesktopNotes.h"
 #include "manpage/ManPage.h"
 #include "support/TempDir.h"
 
@@ -161,6 +162,27 @@ TEST(RoffEscapeTest, EscapesWhatRoffWouldRead) {
     };
     for (const Case& c : cases) EXPECT_EQ(RoffEscape(c.text), c.roff) << c.text;
     EXPECT_EQ(RoffOptionName("--WM-TEXT"), "\\-\\-wm\\-text");
+}
+
+// The desktop's Help opens this page: every console option, and the desktop's
+// own areas and Preferences pages.
+TEST(ManPageBuildTest, TheHtmlManualListsEveryOptionAndTheDesktop) {
+    // mandoc wraps lines: one blank stands for any run of white space.
+    std::string html;
+    for (char c : test::ReadFile(std::string(TOLVANE_BUILD_DIR) + "/tolvane.html")) {
+        const bool blank = c == ' ' || c == '\n';
+        if (!blank || html.empty() || html.back() != ' ') html += blank ? ' ' : c;
+    }
+    ASSERT_FALSE(html.empty());
+    for (const OptionSpec& option : OptionTable()) {
+        EXPECT_NE(html.find("<b>" + Lower(option.name)), std::string::npos) << option.name;
+        if (!option.shortName.empty())
+            EXPECT_NE(html.find("<b>" + Lower(option.shortName) + "</b>"), std::string::npos) << option.shortName;
+    }
+    EXPECT_NE(html.find("id=\"DESKTOP\""), std::string::npos);
+    for (const auto notes : {manpage::MainWindowNotes(), manpage::PreferencePageNotes()})
+        for (const manpage::DesktopNote& note : notes)
+            EXPECT_NE(html.find("<b>" + std::string(note.heading) + "</b>"), std::string::npos) << note.heading;
 }
 
 TEST(ManPageBuildTest, TheBuiltPageIsTheCurrentOne) {

@@ -9,6 +9,7 @@
 #include "cli/OptionTable.h"
 #include "engine/OutputNaming.h"
 #include "formats/FormatCatalogue.h"
+#include "manpage/DesktopNotes.h"
 #include "manpage/OptionNotes.h"
 #include "settings/ConversionSettings.h"
 #include "settings/ProgramIdentity.h"
@@ -448,6 +449,9 @@ void WriteFiles(Page& page, const ManPageFacts& facts) {
     page.Text("The user's own themes (~/.local/share when XDG_DATA_HOME is not set), listed with the installed "
               "ones; one named like an installed theme replaces it.");
     page.Roff(".TP");
+    page.Marked(Italic(data + "tolvane.html"));
+    page.Text("This manual as HTML, which the desktop's Help > User Manual (F1) opens in the browser.");
+    page.Roff(".TP");
     page.Marked(Italic(data + "samples/"));
     page.Text("Sample pictures to try the program on.");
     page.Roff(".TP");
@@ -463,6 +467,27 @@ void WriteFiles(Page& page, const ManPageFacts& facts) {
     page.Text("A temporary file in an output folder while an output is written; it is renamed to the output "
               "once complete and removed on every failure and on SIGINT, SIGTERM and SIGHUP. Only a process "
               "killed outright (kill -9) leaves one behind; such files can be deleted.");
+}
+
+void WriteDesktopNotes(Page& page, std::span<const DesktopNote> notes) {
+    for (const DesktopNote& note : notes) {
+        page.Roff(".TP");
+        page.Marked(Bold(note.heading));
+        page.Text(note.text);
+    }
+}
+
+void WriteDesktop(Page& page) {
+    page.Macro(".SH", "DESKTOP");
+    page.Text("Started without parameters, or with --add and the files and folders to list, the program opens "
+              "its desktop window. Its settings are kept in config.ini (see FILES) and are the same settings as "
+              "the options above, set in the Preferences.");
+    page.Macro(".SS", "\"The main window\"");
+    WriteDesktopNotes(page, MainWindowNotes());
+    page.Macro(".SS", "\"The Preferences\"");
+    page.Text("One page per group of settings, chosen from the list on the left; OK stores them, Reset to "
+              "Defaults restores the defaults of every page.");
+    WriteDesktopNotes(page, PreferencePageNotes());
 }
 
 void WriteExamples(Page& page, const ManPageFacts& facts) {
@@ -541,7 +566,7 @@ bool BuildManPage(const ManPageFacts& facts, std::string& out, std::string& prob
     page.Roff(".br");
     page.Marked("\\fBtolvane\\fR \\fB\\-h\\fR|\\fB\\-v\\fR");
     page.Roff(".br");
-    page.Marked("\\fBtolvane\\fR");
+    page.Marked("\\fBtolvane\\fR [\\fB\\-\\-add\\fR \\fIFILE\\fR|\\fIFOLDER\\fR...]");
 
     std::vector<std::string> formats;
     for (const OutputFormatInfo& format : OutputCatalogue()) formats.emplace_back(format.extension);
@@ -554,7 +579,7 @@ bool BuildManPage(const ManPageFacts& facts, std::string& out, std::string& prob
               "filename mask.");
     page.Paragraph("With an input (-i) it runs in the console: it checks the settings, converts and prints a "
                    "summary, \"Files converted: N of M\"; its exit status tells scripts how it went (see EXIT "
-                   "STATUS). Without parameters it opens the desktop window. A "
+                   "STATUS). Without parameters it opens the desktop window (see DESKTOP). A "
                    "console run starts from built-in defaults changed only by options and profiles; it never "
                    "reads the desktop's settings.");
 
@@ -593,6 +618,8 @@ bool BuildManPage(const ManPageFacts& facts, std::string& out, std::string& prob
               "stopped\" with the count, and the status is 128 + the signal. A second signal ends the run at "
               "once, still removing the temporary files. Run the same command again with --skip-existing=older "
               "to convert what is left.");
+
+    WriteDesktop(page);
 
     page.Macro(".SH", "ENVIRONMENT");
     page.Roff(".TP");
