@@ -95,6 +95,11 @@ int ExifOrientation(std::string_view exif) {
     return 1;
 }
 
+std::string_view IccColourSpace(std::string_view profile) {
+    constexpr size_t kHeaderBytes = 128;
+    return profile.size() < kHeaderBytes ? std::string_view() : profile.substr(16, 4);
+}
+
 std::string_view TiffTagValue(std::string_view bytes, uint16_t tag) {
     if (bytes.size() < 8 || (bytes[0] != 'I' && bytes[0] != 'M')) return {};
     const TiffReader tiff{bytes, bytes[0] == 'M'};

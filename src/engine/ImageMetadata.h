@@ -66,6 +66,12 @@ std::string TextOf(const ImageMetadata& metadata, const char* keyword);
 // bytes (an Exif block, or a whole TIFF file); 1 when absent or unreadable.
 int ExifOrientation(std::string_view exif);
 
+// The colour space an ICC profile's header names ("RGB ", "GRAY", "CMYK",
+// ...); empty for bytes too short to be a profile. Read from the bytes, as
+// the colour library hands it over as an enumeration that cannot hold every
+// value a file may carry.
+std::string_view IccColourSpace(std::string_view profile);
+
 // The value bytes of `tag` in the first directory of TIFF-structured bytes;
 // empty when the tag is absent or its value lies outside the bytes.
 std::string_view TiffTagValue(std::string_view tiff, uint16_t tag);

@@ -161,8 +161,7 @@ void ApplyCmykProfile(PictureKind kind, std::vector<uint8_t>& bytes, FIBITMAP* b
         if (const FIICCPROFILE* icc = FreeImage_GetICCProfile(bitmap); icc && icc->data)
             profile = {static_cast<const char*>(icc->data), icc->size};
     }
-    // The colour space signature in the profile header.
-    if (profile.size() < 20 || profile.substr(16, 4) != "CMYK") return;
+    if (IccColourSpace(profile) != "CMYK") return;
     const Bitmap inks = LoadFromBytes(kind, bytes, kind == PictureKind::Jpeg ? JPEG_CMYK : TIFF_CMYK);
     if (inks && (FreeImage_GetICCProfile(inks.get())->flags & FIICC_COLOR_IS_CMYK))
         ConvertInksToSrgb(inks.get(), std::string(profile), bitmap, metadata);

@@ -97,10 +97,10 @@ void AddIccProfile(ImageMetadata& metadata, std::string profile) {
     if (!metadata.iccProfile.empty()) return;
     cmsHPROFILE handle = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
     if (!handle) return;
-    const cmsColorSpaceSignature space = cmsGetColorSpace(handle);
     cmsCloseProfile(handle);
-    if (space != cmsSigRgbData && space != cmsSigGrayData) return;
-    metadata.iccIsGrey = space == cmsSigGrayData;
+    const std::string_view space = IccColourSpace(profile);
+    if (space != "RGB " && space != "GRAY") return;
+    metadata.iccIsGrey = space == "GRAY";
     metadata.iccProfile = std::move(profile);
 }
 

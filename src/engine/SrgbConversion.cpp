@@ -144,7 +144,7 @@ bool ConvertInksToSrgb(FIBITMAP* inks, const std::string& cmykProfile, FIBITMAP*
     if (!inkFormat || !rgbFormat || grey) return false;
     Profile source(cmsOpenProfileFromMem(cmykProfile.data(), static_cast<cmsUInt32Number>(cmykProfile.size())));
     Profile target(cmsCreate_sRGBProfile());
-    if (!source || !target || cmsGetColorSpace(source.get()) != cmsSigCmykData) return false;
+    if (!source || !target || IccColourSpace(cmykProfile) != "CMYK") return false;
     // Without the copy flag the colour library leaves the alpha bytes of the
     // destination alone.
     Transform transform(cmsCreateTransform(source.get(), inkFormat, target.get(), rgbFormat, INTENT_PERCEPTUAL, 0));
