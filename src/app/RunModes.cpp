@@ -1,5 +1,9 @@
 #include "app/RunModes.h"
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "context/AppContext.h"
 #include "app/DesktopModule.h"
 #include "cli/HelpText.h"
@@ -8,6 +12,7 @@
 #include "cli/ConsoleBatch.h"
 #include "platform/Console.h"
 #include "platform/InstanceLock.h"
+#include "platform/PathMailbox.h"
 #include "platform/Paths.h"
 #include "settings/ProgramIdentity.h"
 
@@ -23,7 +28,20 @@ constexpr int kDesktopUnavailableExit = 1;
 // side, and beside the desktop.
 bool TakeDesktopLock() {
     static InstanceLock lock;  // held until the process ends
-    return lock.Acquire(ProductTitle());
+    static const bool held = lock.Acquire(ProductTitle());
+    return held;
+}
+
+// Relative paths mean the folder this start was made in, which the running
+// desktop does not share.
+std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths) {
+    std::vector<std::string> absolute;
+    for (const std::string& path : paths) {
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(path, error);
+        absolute.push_back(error ? path : full.string());
+    }
+    return absolute;
 }
 
 template <typename Start>
@@ -34,6 +52,18 @@ int WithDesktop(Start start) {
 }
 
 int RunDesktopMode(AppContext& context, const std::vector<std::string>& pathsToAdd = {}) {
+    // A desktop runs already: the files this start was to add go to its list.
+    if (!pathsToAdd.empty() && !TakeDesktopLock()) {
+        // A window still starting listens within moments.
+        const std::vector<std::string> paths = AbsolutePaths(pathsToAdd);
+        bool sent = SendPaths(ProductTitle(), paths);
+        for (int attempt = 0; !sent && attempt < 20; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            sent = SendPaths(ProductTitle(), paths);
+        }
+        if (!sent) ConsoleWriteError("Warning: another Tolvane window is open and did not take the files to add");
+        return kExitSuccess;
+    }
     return WithDesktop([&](const DesktopEntryPoints& desktop) { return desktop.runDesktop(context, pathsToAdd); });
 }
 

@@ -2,17 +2,25 @@
 
 #include <filesystem>
 
+#include <QApplication>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 
 #include "formats/FormatCatalogue.h"
 #include "inputs/InputGathering.h"
 #include "platform/FileSystem.h"
+#include "platform/PathMailbox.h"
+#include "settings/ProgramIdentity.h"
 #include "ui/MainWindow.h"
 #include "ui/UiText.h"
 
 namespace tolvane {
 
 namespace {
+
+// How often a delivery looks again whether the modal window has closed.
+constexpr int kRetryMilliseconds = 250;
 
 std::string Absolute(const std::string& path) {
     std::error_code error;
@@ -59,5 +67,33 @@ void AddPathsToList(MainWindow& window, const std::vector<std::string>& paths) {
     if (!refused.isEmpty())
         ShowWarning(window.desktop(), UiText(app, "Msg", "Paths not added") + "\n\n" + refused.join('\n'), &window);
 }
+
+void AddPathsWhenFree(MainWindow& window, const std::vector<std::string>& paths) {
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(kRetryMilliseconds, &window, [&window, paths] { AddPathsWhenFree(window, paths); });
+        return;
+    }
+    AddPathsToList(window, paths);
+    window.raise();
+    window.activateWindow();
+}
+
+struct PathArrivals::Listener {
+    PathMailbox mailbox;
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
+PathArrivals::PathArrivals(MainWindow& window) : listener_(std::make_unique<Listener>()) {
+    if (!listener_->mailbox.Open(ProductTitle())) return;
+    listener_->notifier = std::make_unique<QSocketNotifier>(listener_->mailbox.fd(), QSocketNotifier::Read);
+    QObject::connect(listener_->notifier.get(), &QSocketNotifier::activated, &window, [this, &window] {
+        if (const std::vector<std::string> paths = listener_->mailbox.Receive(); !paths.empty())
+            AddPathsWhenFree(window, paths);
+    });
+}
+
+PathArrivals::~PathArrivals() = default;
+
+bool PathArrivals::listening() const { return listener_->notifier != nullptr; }
 
 }  // namespace tolvane

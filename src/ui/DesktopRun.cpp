@@ -129,7 +129,8 @@ int RunDesktop(AppContext& context, const std::vector<std::string>& pathsToAdd) 
             window.PostLayout();
             // Once the window is up, so a folder's import dialog has its owner on screen.
             if (!pathsToAdd.empty())
-                QTimer::singleShot(0, &window, [&window, &pathsToAdd] { AddPathsToList(window, pathsToAdd); });
+                QTimer::singleShot(0, &window, [&window, &pathsToAdd] { AddPathsWhenFree(window, pathsToAdd); });
+            const PathArrivals arrivals(window);
             if (context.run.runMode != RunMode::Screenshots) {
                 DesktopUpdatePrompts prompts(desktop, &window);
                 bool agreed = false;

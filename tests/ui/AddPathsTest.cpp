@@ -1,4 +1,10 @@
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+
+#include "platform/PathMailbox.h"
+#include "settings/ProgramIdentity.h"
 
 #include "support/ImageFixtures.h"
 #include "ui/AddPaths.h"
@@ -40,6 +46,30 @@ TEST_F(AddPathsTest, GivenFilesAndFoldersAreListedAndTheRestNamed) {
     AddPathsToList(*window, {a});
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(RowTexts().size(), 3);
+}
+
+// A later `tolvane --add` while this window is open hands its paths over;
+// they wait while a modal window is open.
+TEST_F(AddPathsTest, PathsSentByALaterStartReachTheList) {
+    TempDir runtime;
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime.str());
+    const std::string a = MakePng("sent/a.png");
+    const std::string b = MakePng("sent/b.png");
+    const PathArrivals arrivals(*window);
+    ASSERT_TRUE(arrivals.listening());
+
+    QDialog modal(window.get());
+    modal.setModal(true);
+    modal.show();
+    ASSERT_TRUE(SendPaths(ProductTitle(), {a, b}));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 600) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(RowTexts().isEmpty());
+
+    modal.close();
+    while (RowTexts().size() < 2 && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(RowTexts(), QStringList({Q(a), Q(b)}));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ constexpr DesktopNote kMainWindow[] = {
      "a folder adds every file of the chosen input formats in it and its subfolders. Delete removes the "
      "selected rows, Ctrl+A selects all, Ctrl+C copies their paths. File > Import and Export read and write "
      "the list as a text file, one path a line. Started as tolvane --add FILE_OR_FOLDER..., the window opens "
-     "with those in the list."},
+     "with those in the list; when a window is open already, they are added to its list."},
     {"", "Output folder",
      "Where the outputs go; the folder of the first file added until another is chosen with the button beside "
      "it. The list holds the recent folders (Preferences, Advanced). Subfolders of an added folder are kept "
