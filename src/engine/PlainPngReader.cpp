@@ -204,10 +204,18 @@ inline __m128i LoadPixel(const uint8_t* p) {
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), _mm_setzero_si128());
 }
 
+// Three samples go out as two stores straight from a register: a three-byte
+// copy would go through the stack.
 template <int Bpp>
 inline void StorePixel(uint8_t* p, __m128i lanes) {
     const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
-    std::memcpy(p, &v, Bpp);
+    if constexpr (Bpp == 4) {
+        std::memcpy(p, &v, 4);
+    } else {
+        const uint16_t low = static_cast<uint16_t>(v);
+        std::memcpy(p, &low, 2);
+        p[2] = static_cast<uint8_t>(v >> 16);
+    }
 }
 
 inline __m128i Abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
@@ -284,6 +292,43 @@ bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length)
     }
 }
 
+// RGB(A) to the bitmap's BGR(A), a vector at a time. A store of three-sample
+// pixels also writes the next pixel's first byte, rewritten next; the last
+// pixels go byte by byte, as the row may end right at the next one.
+static_assert(FI_RGBA_RED == 2 && FI_RGBA_GREEN == 1 && FI_RGBA_BLUE == 0 && FI_RGBA_ALPHA == 3);
+
+template <int Bpp>
+void SwapRedAndBlue(const uint8_t* in, uint8_t* out, uint32_t width) {
+    uint32_t x = 0;
+    if constexpr (Bpp == 4) {
+        const __m128i middle = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+        for (; x + 4 <= width; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+            const __m128i swapped = _mm_or_si128(
+                _mm_and_si128(v, middle),
+                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low), _mm_slli_epi32(_mm_and_si128(v, low), 16)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), swapped);
+        }
+    } else {
+        // Five pixels per step: red and blue move two bytes each way.
+        const __m128i green = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0);
+        const __m128i blue = _mm_srli_si128(green, 1), red = _mm_slli_si128(green, 1);
+        for (; x + 6 <= width; x += 5) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
+            const __m128i swapped =
+                _mm_or_si128(_mm_and_si128(v, green), _mm_or_si128(_mm_and_si128(_mm_srli_si128(v, 2), blue),
+                                                                   _mm_and_si128(_mm_slli_si128(v, 2), red)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), swapped);
+        }
+    }
+    for (; x < width; ++x) {
+        out[Bpp * x] = in[Bpp * x + 2];
+        out[Bpp * x + 1] = in[Bpp * x + 1];
+        out[Bpp * x + 2] = in[Bpp * x];
+        if (Bpp == 4) out[Bpp * x + 3] = in[Bpp * x + 3];
+    }
+}
+
 // Undoes the filters of `rows` consecutive lines (a filter byte, then the
 // row) and writes them to the bitmap from picture row `first` on; `prior` is
 // the unfiltered row above the first, or null at the top.
@@ -306,13 +351,7 @@ bool UnfilterRows(uint8_t* lines, uint32_t rows, size_t rowBytes, const uint8_t*
                 out[FI_RGBA_ALPHA] = row[2 * x + 1];
             }
         } else {
-            for (uint32_t x = 0; x < width; ++x, out += Bpp) {
-                const uint8_t* in = row + size_t{x} * Bpp;
-                out[FI_RGBA_RED] = in[0];
-                out[FI_RGBA_GREEN] = in[1];
-                out[FI_RGBA_BLUE] = in[2];
-                if (Bpp == 4) out[FI_RGBA_ALPHA] = in[3];
-            }
+            SwapRedAndBlue<Bpp>(row, out, width);
         }
     }
     return true;
