@@ -1,5 +1,8 @@
 #include "inputs/InputGathering.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <vector>
@@ -31,6 +34,17 @@ bool AddStatedFile(InputFileSet& files, const std::string& path, const PathStatu
     return true;
 }
 
+// A folder held open while its entries are looked at.
+struct OpenFolder {
+    int fd;
+    explicit OpenFolder(const std::string& path) : fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    ~OpenFolder() {
+        if (fd >= 0) ::close(fd);
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+};
+
 // One walk over folders. The set is keyed by path text, so a folder reached
 // through a link is searched under that path as well as under its own; only
 // a link back into the folders it lies in is not followed, which would never
@@ -53,14 +67,16 @@ public:
         if (std::find(ancestry_.begin(), ancestry_.end(), id) != ancestry_.end()) return 0;
         ancestry_.push_back(id);
         int added = 0;
-        for (const std::string& name : ListFolder(folder)) added += Take(folder + name);
+        const OpenFolder opened(folder);
+        for (const std::string& name : ListFolder(folder)) added += Take(folder + name, opened.fd, name);
         ancestry_.pop_back();
         return added;
     }
 
-    // A file or a folder found at the top level or below it.
-    int Take(const std::string& path) {
-        const PathStatus status = StatPath(path);
+    // A file or a folder found at the top level or below it; an entry of a
+    // folder being listed is looked at through the folder's descriptor.
+    int Take(const std::string& path, int folder = -1, const std::string& name = {}) {
+        const PathStatus status = StatPathAt(folder, name, path);
         if (status.kind == PathKind::Folder) return Scan(WithTrailingSlash(path));
         return AddStatedFile(files_, path, status, inputRoot_) ? 1 : 0;
     }
@@ -120,6 +136,7 @@ void ImportFolder(InputFileSet& files, const std::string& inputRoot, ProgressSta
     FolderWalk walk(files, inputRoot);
     walk.EnterRoot(inputRoot);
     int added = 0;
+    const OpenFolder root(inputRoot);
     for (const std::string& name : ListFolder(inputRoot)) {
         progress.pauseGate.WaitWhileHeld();
         if (!progress.keepRunning) break;
@@ -127,7 +144,7 @@ void ImportFolder(InputFileSet& files, const std::string& inputRoot, ProgressSta
             std::lock_guard guard(progress.lock);
             ++progress.index;
         }
-        added += walk.Take(inputRoot + name);
+        added += walk.Take(inputRoot + name, root.fd, name);
     }
     progress.AddResults(added);
 }

@@ -36,11 +36,10 @@ size_t ReadFully(int fd, void* data, size_t size) {
     return done;
 }
 
-PathStatus StatPath(const std::string& path) {
+namespace {
+PathStatus StatusOf(int result, const struct stat& info) {
     PathStatus status;
-    struct stat info {};
-    if (path.empty() || path.find('\0') != std::string::npos) return status;
-    if (stat(path.c_str(), &info) != 0) {
+    if (result != 0) {
         status.tooLong = errno == ENAMETOOLONG;
         return status;
     }
@@ -53,6 +52,23 @@ PathStatus StatPath(const std::string& path) {
         status.size = static_cast<uint64_t>(info.st_size);
     }
     return status;
+}
+}  // namespace
+
+PathStatus StatPath(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || path.find('\0') != std::string::npos) return {};
+    const int result = stat(path.c_str(), &info);
+    return StatusOf(result, info);
+}
+
+PathStatus StatPathAt(int folder, const std::string& name, const std::string& path) {
+    if (folder < 0 || path.size() >= PATH_MAX || name.empty() || name.find('/') != std::string::npos)
+        return StatPath(path);
+    struct stat info {};
+    if (name.find('\0') != std::string::npos) return {};
+    const int result = fstatat(folder, name.c_str(), &info, 0);
+    return StatusOf(result, info);
 }
 
 std::vector<std::string> ListFolder(const std::string& folder) {

@@ -23,6 +23,10 @@ struct PathStatus {
 // Follows symbolic links: a link to a folder is a folder. Anything that is
 // neither a folder nor a regular file (a socket, a dangling link) is Missing.
 PathStatus StatPath(const std::string& path);
+// StatPath for the entry `name` of the folder open as `folder`, which spares
+// the walk along the folder's path: for the entries of a folder being listed.
+// `path` is the whole path; one too long for the system is looked at as such.
+PathStatus StatPathAt(int folder, const std::string& name, const std::string& path);
 // A regular file with at least one byte.
 bool IsNonEmptyFile(const std::string& path);
 
