@@ -20,14 +20,14 @@ namespace tolvane {
 
 namespace {
 
-bool StartsAsPng(const std::string& path) {
+// Leaves the file's offset where it was.
+bool StartsAsPng(int fd) {
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     uint8_t head[8] = {};
-    const int fd = OpenRegularFile(path);
-    if (fd < 0) return false;
-    const bool png = ReadFully(fd, head, sizeof head) == sizeof head && std::memcmp(head, kPng, 8) == 0;
-    close(fd);
-    return png;
+    ssize_t got = 0;
+    do got = pread(fd, head, sizeof head, 0);
+    while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kPng, 8) == 0;
 }
 
 std::string RefusalReason(PictureVerdict verdict) {
@@ -235,21 +235,22 @@ Bitmap DecodeCheckedPicture(std::vector<uint8_t>& bytes, const PictureLimits& li
 
 Bitmap LoadCheckedInput(const std::string& path, ImageMetadata* metadata, std::string* failure) {
     const PictureKind named = KindOfName(path);
-    if (StartsAsPng(path)) {
-        if (named != PictureKind::Png && named != PictureKind::Unknown) {
-            if (failure) *failure = kMismatch;
-            return Bitmap();
-        }
-        return LoadCheckedPng(path, metadata, failure);
-    }
-    if (named == PictureKind::Png) return LoadCheckedPng(path, metadata, failure);
-    const PictureLimits limits = InputPictureLimits();
     uint64_t size = 0;
     const int fd = OpenRegularFile(path, &size);
     if (fd < 0) {
         if (failure) *failure = "cannot open the file: " + std::string(std::strerror(errno));
         return Bitmap();
     }
+    if (StartsAsPng(fd)) {
+        if (named != PictureKind::Png && named != PictureKind::Unknown) {
+            close(fd);
+            if (failure) *failure = kMismatch;
+            return Bitmap();
+        }
+        return LoadCheckedPng(fd, size, metadata, failure);
+    }
+    if (named == PictureKind::Png) return LoadCheckedPng(fd, size, metadata, failure);
+    const PictureLimits limits = InputPictureLimits();
     std::vector<uint8_t> bytes;
     bool read = false;
     if (size <= limits.maxFileBytes) {

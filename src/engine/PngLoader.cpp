@@ -153,13 +153,17 @@ void RemovePngChunks(std::vector<uint8_t>& bytes, const std::vector<PngChunkSpan
 }
 
 Bitmap LoadCheckedPng(const std::string& path, ImageMetadata* metadata, std::string* failure) {
-    std::string reason;
     uint64_t size = 0;
-    int fd = OpenRegularFile(path, &size);
+    const int fd = OpenRegularFile(path, &size);
     if (fd < 0) {
         if (failure) *failure = "cannot open the file: " + std::string(std::strerror(errno));
         return Bitmap();
     }
+    return LoadCheckedPng(fd, size, metadata, failure);
+}
+
+Bitmap LoadCheckedPng(int fd, uint64_t size, ImageMetadata* metadata, std::string* failure) {
+    std::string reason;
     Bitmap bitmap;
     if (size <= static_cast<uint64_t>(kReadWhole)) {
         std::vector<uint8_t> bytes(static_cast<size_t>(size));

@@ -17,6 +17,9 @@ namespace tolvane {
 // Metadata chunks over the checks' budget are left out, and the picture
 // loads without them. `failure`, when given, receives why nothing loaded.
 Bitmap LoadCheckedPng(const std::string& path, ImageMetadata* metadata = nullptr, std::string* failure = nullptr);
+// The same for a file already open, at its start, of `size` bytes; the
+// descriptor is closed.
+Bitmap LoadCheckedPng(int fd, uint64_t size, ImageMetadata* metadata, std::string* failure);
 
 // The chunks of an accepted file the decoders must not see, in file order:
 // those over budget, and the gamma of a file that has a colour profile.

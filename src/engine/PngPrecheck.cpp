@@ -261,7 +261,16 @@ PngVerdict PrecheckPngFile(const std::string& path, PngHeader* header, const Png
     uint64_t size = 0;
     const int fd = OpenRegularFile(path, &size);
     if (fd < 0) return PngVerdict::Unreadable;
-    const PngVerdict verdict = PrecheckPngDescriptor(fd, size, header, limits, nullptr);
+    PngVerdict verdict;
+    if (size <= kWindow) {
+        // A small file in one read rather than one for each chunk. One that
+        // shrank meanwhile is checked as it was read.
+        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        bytes.resize(ReadFully(fd, bytes.data(), bytes.size()));
+        verdict = Walk(ByteSource(bytes.data(), bytes.size()), header, limits, nullptr);
+    } else {
+        verdict = PrecheckPngDescriptor(fd, size, header, limits, nullptr);
+    }
     close(fd);
     return verdict;
 }
