@@ -114,6 +114,24 @@ std::vector<uint8_t> RgbaOf(FIBITMAP* bitmap) {
     return rgba;
 }
 
+int LargestByteDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int largest = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+// The test picture (red to yellow above blue to green) made by ImageMagick
+// with `options` and saved as `path`.
+void MakeWithMagick(const fs::path& path, const std::vector<std::string>& options) {
+    test::RunOptions run;
+    run.binary = test::FindProgram("convert");
+    std::vector<std::string> args = {"-size", "40x30", "gradient:red-yellow", "(", "-size", "40x30",
+                                     "gradient:blue-green", ")", "-append"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(path.string());
+    ASSERT_EQ(test::RunTolvane(args, run).exitCode, 0);
+}
+
 // CMYK (plain and the inverted kind JPEG writers store) and 16-bit inputs
 // come out as the RGB an independent reader sees, never inverted or garbled.
 TEST(InputFormats, CmykAndSixteenBitInputsBecomeTheRightRgb) {
@@ -133,22 +151,14 @@ TEST(InputFormats, CmykAndSixteenBitInputsBecomeTheRightRgb) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::RunOptions options;
-        options.binary = test::FindProgram("convert");
-        std::vector<std::string> args = {"-size", "40x30", "gradient:red-yellow", "(", "-size", "40x30",
-                                         "gradient:blue-green", ")", "-append"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        args.push_back((dir / c.name).string());
-        ASSERT_EQ(test::RunTolvane(args, options).exitCode, 0);
+        ASSERT_NO_FATAL_FAILURE(MakeWithMagick(dir / c.name, c.options));
         const Bitmap bitmap = Loaded(dir / c.name);
         ASSERT_TRUE(bitmap);
         if (std::string(c.name) == "deep.tif") EXPECT_EQ(FreeImage_GetImageType(bitmap.get()), FIT_RGB16);
         const std::vector<uint8_t> ours = RgbaOf(bitmap.get());
         const std::vector<uint8_t> theirs = test::MagickRgba((dir / c.name).string());
         ASSERT_EQ(ours.size(), theirs.size());
-        int largest = 0;
-        for (size_t i = 0; i < ours.size(); ++i) largest = std::max(largest, std::abs(int(ours[i]) - int(theirs[i])));
-        EXPECT_LE(largest, c.tolerance);
+        EXPECT_LE(LargestByteDifference(ours, theirs), c.tolerance);
     }
 }
 
@@ -172,14 +182,9 @@ TEST(InputFormats, CmykWithItsProfileConvertsThroughTheProfile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::RunOptions options;
-        options.binary = test::FindProgram("convert");
-        std::vector<std::string> args = {"-size", "40x30", "gradient:red-yellow", "(", "-size", "40x30",
-                                         "gradient:blue-green", ")", "-append", "-colorspace", "CMYK",
-                                         "-profile", (dir / "inks.icc").string()};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        args.push_back((dir / c.name).string());
-        ASSERT_EQ(test::RunTolvane(args, options).exitCode, 0);
+        std::vector<std::string> options = {"-colorspace", "CMYK", "-profile", (dir / "inks.icc").string()};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        ASSERT_NO_FATAL_FAILURE(MakeWithMagick(dir / c.name, options));
         ImageMetadata metadata;
         const Bitmap bitmap = Loaded(dir / c.name, &metadata);
         ASSERT_TRUE(bitmap);
@@ -187,9 +192,7 @@ TEST(InputFormats, CmykWithItsProfileConvertsThroughTheProfile) {
         const std::vector<uint8_t> theirs =
             test::MagickRgba((dir / c.name).string(), {"-profile", (dir / "srgb.icc").string()});
         ASSERT_EQ(ours.size(), theirs.size());
-        int largest = 0;
-        for (size_t i = 0; i < ours.size(); ++i) largest = std::max(largest, std::abs(int(ours[i]) - int(theirs[i])));
-        EXPECT_LE(largest, c.tolerance);
+        EXPECT_LE(LargestByteDifference(ours, theirs), c.tolerance);
         // The top left, red before separation, is magenta and yellow ink,
         // which this profile reads as green; the formula would give red.
         EXPECT_LT(ours[0], 40);
