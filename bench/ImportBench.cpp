@@ -20,23 +20,6 @@
 #include "ui/MainWindow.h"
 #include "ui/UserDialogs.h"
 
-namespace {
-
-// No dialog is ever shown: every question answers no.
-class SilentDialogs : public tolvane::UserDialogs {
-public:
-    void ShowMessage(QWidget*, Icon, const QString&, const QString&) override {}
-    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
-    bool AskQuestion(QWidget*, const QString&, const QString&) override { return false; }
-    QStringList PickFiles(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString PickFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    QString PickOpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString PickSaveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    void OpenUrl(const QUrl&) override {}
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s FOLDER [RUNS]\n", argv[0]);
@@ -53,7 +36,7 @@ int main(int argc, char** argv) {
         app.settings.SetDefaults(tolvane::DefaultsVariant::Desktop, 1280, 1024);
         app.catalogue.LoadCatalogue();
         tolvane::ResetProject(app);
-        SilentDialogs dialogs;
+        tolvane::NoUserDialogs dialogs;
         tolvane::Desktop desktop{app, dialogs, {}, {}};
         tolvane::LoadBuiltinImages(desktop.images);
         tolvane::MainWindow window(desktop);

@@ -50,18 +50,6 @@ bool Grab(QWidget& window, const QString& path) {
     return window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(path);
 }
 
-// Stands in for the user: the answers nobody gives while screenshots are taken.
-class NoDialogs : public UserDialogs {
-    void ShowMessage(QWidget*, Icon, const QString&, const QString&) override {}
-    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
-    bool AskQuestion(QWidget*, const QString&, const QString&) override { return false; }
-    QStringList PickFiles(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString PickFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    QString PickOpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString PickSaveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    void OpenUrl(const QUrl&) override {}
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,7 +65,7 @@ int main(int argc, char** argv) {
     app.settings.window.height = 400;
     app.catalogue.LoadCatalogue();
     ResetProject(app);
-    NoDialogs dialogs;
+    NoUserDialogs dialogs;
     Desktop desktop{app, dialogs, {}, {}};
     LoadBuiltinImages(desktop.images);
     desktop.themes = ScanThemes({app.run.programFolder});

@@ -51,4 +51,18 @@ public:
     void OpenUrl(const QUrl& url) override;
 };
 
+// For windows driven by a program rather than a person (screenshots,
+// benchmarks): shows nothing, answers every question no, picks nothing.
+class NoUserDialogs : public UserDialogs {
+public:
+    void ShowMessage(QWidget*, Icon, const QString&, const QString&) override {}
+    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    QStringList PickFiles(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString PickFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    QString PickOpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString PickSaveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    bool AskQuestion(QWidget*, const QString&, const QString&) override { return false; }
+    void OpenUrl(const QUrl&) override {}
+};
+
 }  // namespace tolvane
