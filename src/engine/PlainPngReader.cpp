@@ -167,20 +167,26 @@ bool MakePlan(const ByteSource& source, const PngHeader& header, const PngChunkM
     return !plan.imageData.empty();
 }
 
-// The loader inflates a row at a time through a window of the size the zlib
-// header declares. How far back a smaller window lets a distance reach then
+// The two bytes of the zlib header, judged as zlib judges them; `bits` is the
+// window they declare. The loader inflates a row at a time through a window
+// of that size. How far back a smaller window lets a distance reach then
 // depends on how the output is sliced, so such data is only taken when a
 // 32 KiB window is declared (deflate reaches no further) or the whole picture
 // fits in the window.
-bool WindowFits(const ByteSource& source, const std::vector<PngChunkSpan>& imageData, uint64_t inflated) {
-    uint64_t length = 0;
-    uint8_t first = 0;
+bool HeaderFits(const ByteSource& source, const std::vector<PngChunkSpan>& imageData, uint64_t inflated, int& bits) {
+    uint8_t header[2];
+    size_t have = 0;
     for (const PngChunkSpan& chunk : imageData) {
-        if (length == 0 && chunk.length > 0 && !source.Read(chunk.offset, &first, 1)) return false;
-        length += chunk.length;
+        const size_t take = std::min<size_t>(chunk.length, sizeof header - have);
+        if (take && !source.Read(chunk.offset, header + have, take)) return false;
+        have += take;
+        if (have == sizeof header) break;
     }
-    if (length < 2) return false;
-    const int bits = (first >> 4) + 8;
+    // A check, the deflate method, a window of at most 32 KiB, no preset dictionary.
+    if (have < sizeof header || (header[0] << 8 | header[1]) % 31 != 0 || (header[0] & 0x0F) != 8 ||
+        (header[0] >> 4) > 7 || (header[1] & 0x20) != 0)
+        return false;
+    bits = (header[0] >> 4) + 8;
     return bits >= 15 || inflated <= (uint64_t{1} << bits);
 }
 
@@ -371,15 +377,17 @@ bool UnfilterRows(int channels, uint8_t* lines, uint32_t rows, size_t rowBytes, 
 // The image data of all IDAT chunks as one zlib stream, read a piece at a
 // time (each chunk's CRC checked at its end) and inflated a batch of rows at
 // a time: neither the compressed file nor the filtered picture is ever held
-// whole. zlib's verdict, not libdeflate's: libdeflate takes some invalid
-// streams (length and distance codes deflate does not define) that zlib and
-// so the loader refuse.
+// whole. zlib inflates the deflate data between the header (checked before)
+// and the Adler-32 trailer, which is checked here with libdeflate's much
+// faster sum; zlib's verdict on the data, not libdeflate's: libdeflate takes
+// some invalid streams (length and distance codes deflate does not define)
+// that zlib and so the loader refuse.
 class ImageStream {
 public:
-    ImageStream(const ByteSource& source, const std::vector<PngChunkSpan>& chunks, uint8_t* scratch)
+    ImageStream(const ByteSource& source, const std::vector<PngChunkSpan>& chunks, uint8_t* scratch,
+                int windowBits)
         : source_(source), chunks_(chunks), scratch_(scratch) {
-        // Window bits 0: the header's window, as the loader uses.
-        open_ = inflateInit2(&z_, 0) == Z_OK;
+        open_ = inflateInit2(&z_, -windowBits) == Z_OK;
     }
     ~ImageStream() {
         if (open_) inflateEnd(&z_);
@@ -395,16 +403,28 @@ public:
         while (z_.avail_out > 0) {
             if (ended_ || !Feed() || !Step()) return false;
         }
+        sum_ = libdeflate_adler32(sum_, out, size);
         return true;
     }
 
-    // Whether the stream ends right after what was filled, and every CRC of
-    // the image data, the rest past the stream's end included, holds.
+    // Whether the stream ends right after what was filled, its trailer holds
+    // the sum of it all, and every CRC of the image data, the rest past the
+    // stream's end included, holds.
     bool Ends() {
         z_.avail_out = 0;
         while (!ended_) {
             if (!Feed() || !Step()) return false;
         }
+        uint8_t trailer[4];
+        for (size_t have = 0; have < sizeof trailer;) {
+            if (!Feed() || z_.avail_in == 0) return false;
+            const size_t take = std::min<size_t>(z_.avail_in, sizeof trailer - have);
+            std::memcpy(trailer + have, z_.next_in, take);
+            z_.next_in += take;
+            z_.avail_in -= static_cast<uInt>(take);
+            have += take;
+        }
+        if (BigEndian32(trailer) != sum_) return false;
         while (!atEnd_) {
             z_.avail_in = 0;
             if (!Feed()) return false;
@@ -419,7 +439,7 @@ private:
         return status == Z_OK || ended_;
     }
 
-    // Hands zlib the next piece once it has taken the last.
+    // Hands zlib the next piece once it has taken the last, past the header.
     bool Feed() {
         while (z_.avail_in == 0 && !atEnd_) {
             if (index_ == chunks_.size()) {
@@ -433,9 +453,11 @@ private:
                 if (!piece) return false;
                 crc_ = libdeflate_crc32(crc_, piece, take);
                 done_ += take;
-                z_.next_in = const_cast<uint8_t*>(piece);
-                z_.avail_in = static_cast<uInt>(take);
-                break;
+                const size_t header = std::min(take, headerLeft_);
+                headerLeft_ -= header;
+                z_.next_in = const_cast<uint8_t*>(piece + header);
+                z_.avail_in = static_cast<uInt>(take - header);
+                continue;
             }
             uint8_t stored[4];
             if (!source_.Read(chunk.offset + chunk.length, stored, sizeof stored) || crc_ != BigEndian32(stored))
@@ -457,6 +479,8 @@ private:
     size_t index_ = 0;
     uint64_t done_ = 0;
     uint32_t crc_ = libdeflate_crc32(0, "IDAT", 4);
+    size_t headerLeft_ = 2;
+    uint32_t sum_ = 1;  // Adler-32 of nothing
 };
 
 }  // namespace
@@ -476,7 +500,8 @@ Bitmap ReadPlainPng(const ByteSource& source, const PngHeader& header, const Png
     const int channels = ChannelsOf(header.colourType);
     const size_t rowBytes = size_t{header.width} * channels;
     const size_t stride = rowBytes + 1;
-    if (!WindowFits(source, plan.imageData, uint64_t{stride} * header.height)) return Bitmap();
+    int windowBits = 0;
+    if (!HeaderFits(source, plan.imageData, uint64_t{stride} * header.height, windowBits)) return Bitmap();
 
     const int bpp = header.colourType == 4 ? 32 : channels * 8;
     Bitmap bitmap(bpp == 8 ? FreeImage_Allocate(static_cast<int>(header.width), static_cast<int>(header.height), 8)
@@ -520,7 +545,7 @@ Bitmap ReadPlainPng(const ByteSource& source, const PngHeader& header, const Png
     }
     uint8_t* const lines = work.data();
     uint8_t* const above = lines + batchRows * stride + 4;
-    ImageStream stream(source, plan.imageData, scratch.get());
+    ImageStream stream(source, plan.imageData, scratch.get(), windowBits);
     for (uint32_t y = 0; y < header.height;) {
         const uint32_t rows = std::min(batchRows, header.height - y);
         if (!stream.Fill(lines, rows * stride) ||

@@ -56,13 +56,26 @@ std::string FilteredRows(uint32_t width, uint32_t height, int colourType, const 
     return rows;
 }
 
-std::string Compress(const std::string& raw, int level = 6) {
-    uLongf size = compressBound(raw.size());
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size(),
-              level);
-    out.resize(size);
+std::string Compress(const std::string& raw, int windowBits = 15) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, raw.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
     return out;
+}
+
+// The stream with its two header bytes replaced, the check bits set right.
+std::string WithHeader(std::string stream, uint8_t method, uint8_t flags) {
+    stream[0] = static_cast<char>(method);
+    flags = static_cast<uint8_t>(flags & 0xE0);
+    stream[1] = static_cast<char>(flags + (31 - (method * 256 + flags) % 31) % 31);
+    return stream;
 }
 
 std::string Palette(int entries) {
@@ -108,6 +121,8 @@ struct Case {
     bool accepted;
     std::vector<int> filters = {0, 1, 2, 3, 4};
     int idatPieces = 1;
+    int windowBits = 15;
+    size_t head = 0, tail = 0;  // bytes of the stream's start and end in chunks of their own
 };
 
 TEST(PlainPngReader, GivesFreeImagesBitmapOrDeclines) {
@@ -128,6 +143,8 @@ TEST(PlainPngReader, GivesFreeImagesBitmapOrDeclines) {
         {"one pixel", 1, 1, 6, {}, true},
         {"split image data", 20, 20, 2, {}, true, {1, 3, 4}, 4},
         {"many batches and read pieces", 400, 300, 6, {}, true, {1, 2, 3, 4}, 2},
+        {"zlib header and trailer split over chunks", 9, 9, 2, {}, true, {0, 1, 4}, 1, 15, 1, 3},
+        {"small window holding the picture", 8, 8, 2, {}, true, {0, 4}, 1, 9},
         {"pHYs metres", 4, 4, 2, {PngChunk("pHYs", Be32(3780) + Be32(2000) + std::string(1, '\1'))}, true},
         {"pHYs unknown unit", 4, 4, 2, {PngChunk("pHYs", Be32(3780) + Be32(2000) + std::string(1, '\0'))}, true},
         {"gamma of sRGB", 6, 5, 2, {srgbGamma, PngChunk("sRGB", std::string(1, '\0'))}, true},
@@ -140,15 +157,19 @@ TEST(PlainPngReader, GivesFreeImagesBitmapOrDeclines) {
         {"unknown critical", 6, 5, 2, {PngChunk("ABCD", "x")}, false},
         {"palette tRNS too long", 4, 4, 3, {PngChunk("PLTE", Palette(2)), PngChunk("tRNS", "abc")}, false, {0}},
         {"bad filter byte", 4, 4, 2, {}, false, {5}},
+        {"small window, larger picture", 20, 20, 2, {}, false, {0, 4}, 1, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string compressed = Compress(FilteredRows(c.width, c.height, c.colourType, c.filters,
-                                                             c.colourType == 3 ? 200 : 256));
+        const std::string compressed = Compress(
+            FilteredRows(c.width, c.height, c.colourType, c.filters, c.colourType == 3 ? 200 : 256), c.windowBits);
         std::vector<std::string> chunks = {PngHeaderChunk(c.width, c.height, 8, c.colourType)};
         chunks.insert(chunks.end(), c.before.begin(), c.before.end());
-        const size_t piece = compressed.size() / c.idatPieces + 1;
-        for (size_t at = 0; at < compressed.size(); at += piece) chunks.push_back(PngChunk("IDAT", compressed.substr(at, piece)));
+        if (c.head) chunks.push_back(PngChunk("IDAT", compressed.substr(0, c.head)));
+        const std::string middle = compressed.substr(c.head, compressed.size() - c.head - c.tail);
+        const size_t piece = middle.size() / c.idatPieces + 1;
+        for (size_t at = 0; at < middle.size(); at += piece) chunks.push_back(PngChunk("IDAT", middle.substr(at, piece)));
+        if (c.tail) chunks.push_back(PngChunk("IDAT", compressed.substr(compressed.size() - c.tail)));
         chunks.push_back(PngChunk("IEND", ""));
         const Decoded decoded = DecodeBoth(PngFromChunks(chunks));
         EXPECT_EQ(static_cast<bool>(decoded.ours), c.accepted);
@@ -167,6 +188,10 @@ TEST(PlainPngReader, DeclinesDamagedFiles) {
     const std::string header = PngHeaderChunk(8, 8, 8, 2);
     std::string badCrc = PngChunk("IDAT", good);
     badCrc.back() ^= 1;
+    std::string badSum = good;
+    badSum.back() ^= 1;
+    std::string badCheck = good;
+    badCheck[1] ^= 1;
     const std::vector<std::pair<const char*, std::string>> files = {
         {"too little data", PngFromChunks({header, PngChunk("IDAT", Compress(raw.substr(0, raw.size() - 1))),
                                            PngChunk("IEND", "")})},
@@ -174,6 +199,13 @@ TEST(PlainPngReader, DeclinesDamagedFiles) {
         {"cut stream", PngFromChunks({header, PngChunk("IDAT", good.substr(0, good.size() - 6)), PngChunk("IEND", "")})},
         {"bad checksum", PngFromChunks({header, badCrc, PngChunk("IEND", "")})},
         {"no end", PngFromChunks({header, PngChunk("IDAT", good)})},
+        {"wrong Adler-32", PngFromChunks({header, PngChunk("IDAT", badSum), PngChunk("IEND", "")})},
+        {"trailer cut short", PngFromChunks({header, PngChunk("IDAT", good.substr(0, good.size() - 1)),
+                                             PngChunk("IEND", "")})},
+        {"zlib header check", PngFromChunks({header, PngChunk("IDAT", badCheck), PngChunk("IEND", "")})},
+        {"preset dictionary", PngFromChunks({header, PngChunk("IDAT", WithHeader(good, 0x78, 0x20)), PngChunk("IEND", "")})},
+        {"not deflate", PngFromChunks({header, PngChunk("IDAT", WithHeader(good, 0x79, 0)), PngChunk("IEND", "")})},
+        {"window over 32 KiB", PngFromChunks({header, PngChunk("IDAT", WithHeader(good, 0x88, 0)), PngChunk("IEND", "")})},
         {"data split by a chunk", PngFromChunks({header, PngChunk("IDAT", good.substr(0, 10)), PngChunk("tEXt", "a\0b"),
                                                  PngChunk("IDAT", good.substr(10)), PngChunk("IEND", "")})},
     };
