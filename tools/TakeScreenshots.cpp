@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <chrono>
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
     bool ok = Grab(window, out.filePath("main-window-empty.png"));
 
     for (int i = 2; i < argc; ++i) window.OfferFile(RealPath(argv[i]));
+    // The preview pane shows the first file.
+    if (QTreeWidgetItem* first = window.fileList()->topLevelItem(0)) window.fileList()->setCurrentItem(first);
     ok &= Grab(window, out.filePath("main-window.png"));
 
     {

@@ -1,5 +1,9 @@
 #include "engine/ImagePipeline.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -140,6 +144,31 @@ bool RenderToTemporary(const ConversionSettings& settings, const ConversionJob& 
     return FailsAloneWithoutMemory(pending, file, [&] {
         const Bitmap bitmap = RenderImage(settings, job, file, watermark);
         return WriteTemporaryOutput(bitmap.get(), settings, job, file, pending, unnamed);
+    });
+}
+
+bool RenderPreview(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
+                   const WatermarkResources* watermark, const std::string& scratchFolder, RenderedPreview& preview) {
+    PendingFile pending;
+    return FailsAloneWithoutMemory(pending, file, [&] {
+        preview.bitmap = RenderImage(settings, job, file, watermark);
+        if (!preview.bitmap) {
+            if (file.failure.empty()) file.failure = kOutOfMemory;
+            return false;
+        }
+        static std::atomic<unsigned> next{0};
+        const std::string base = WithTrailingSlash(scratchFolder) + ".tolvane-preview-" + std::to_string(::getpid()) + "-";
+        if (!pending.Create([&] { return base + std::to_string(next++); })) {
+            file.failure = WithSystemError("cannot write the scratch file");
+            return false;
+        }
+        const bool written =
+            WriteOutputImage(preview.bitmap.get(), job.choices, settings.output, file.metadata, pending) && pending.Close();
+        struct stat info {};
+        if (written && ::stat(pending.path().c_str(), &info) == 0) preview.outputBytes = static_cast<uint64_t>(info.st_size);
+        pending.Discard();
+        if (!written) file.failure = "the output format could not write this picture";
+        return written;
     });
 }
 

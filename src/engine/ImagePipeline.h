@@ -2,6 +2,9 @@
 // One input file to one output file: load, the transformation steps, the
 // output depth, naming and writing.
 
+#include <cstdint>
+#include <string>
+
 #include "engine/Bitmap.h"
 #include "engine/ConversionJob.h"
 #include "engine/Watermark.h"
@@ -40,5 +43,19 @@ bool RenderToTemporary(const ConversionSettings& settings, const ConversionJob& 
 // the files before it left them, and PendingFile::CommitTo moves it there.
 bool ConvertImage(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
                   const WatermarkResources* watermark);
+
+// One file converted as a run would convert it, kept for a look before the
+// run: the rendered picture and the size in bytes of its output file. The
+// file is written to a scratch file in `scratchFolder` and removed at once;
+// nothing is written where the run's outputs go.
+struct RenderedPreview {
+    Bitmap bitmap;
+    uint64_t outputBytes = 0;
+};
+
+// False, with the reason in `file.failure`, when the file cannot be
+// converted or the output format cannot write the result.
+bool RenderPreview(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
+                   const WatermarkResources* watermark, const std::string& scratchFolder, RenderedPreview& preview);
 
 }  // namespace tolvane

@@ -79,11 +79,7 @@ void StartConversion(MainWindow& window) {
     Desktop& desktop = window.desktop();
     AppContext& app = desktop.app;
     app.run.outputFolder = window.folderBox()->currentText().trimmed().toUtf8().toStdString();
-    const int formatIndex = window.formatBox()->currentData().toInt();
-    const auto catalogue = OutputCatalogue();
-    app.run.conversion = formatIndex >= 0 && formatIndex < static_cast<int>(catalogue.size())
-                             ? std::string(catalogue[formatIndex].extension)
-                             : std::string();
+    app.run.conversion = window.SelectedFormat();
     window.SetStatus(UiText(app, "General", "Preparing"));
 
     bool stopped = false;

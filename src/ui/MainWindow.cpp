@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -219,13 +221,15 @@ MainWindow::MainWindow(Desktop& desktop) : desktop_(desktop) {
     setAcceptDrops(true);
     SelectSettingsInputFormats(desktop_, this);
 
-    BuildMenus();
     BuildMainToolbar();
     status_ = new QLabel(this);
     statusBar()->addWidget(status_, 1);
     statusBar()->setSizeGripEnabled(true);
     BuildContent();
     BuildSmallToolbars();
+    BuildPreview();
+    // The Converter menu holds the preview pane's switch.
+    BuildMenus();
     InstallShortcuts();
 
     // Never smaller than the desktop font needs, whatever was stored.
@@ -297,6 +301,11 @@ void MainWindow::BuildMenus() {
             QAction* action = MakeAction(menu, command, true);
             action->setText(WithMnemonic(action->text(), itemsTaken));
             menu->addAction(action);
+            if (command == Command::Convert && previewDock_) {
+                QAction* preview = previewDock_->toggleViewAction();
+                preview->setText(WithMnemonic(UiText(desktop_.app, "General", "Preview"), itemsTaken));
+                menu->addAction(preview);
+            }
         }
     }
     delete listMenu_;
@@ -389,10 +398,9 @@ void MainWindow::BuildContent() {
     formatBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     formatBox_->setMinimumContentsLength(20);
     connect(formatBox_, &QComboBox::activated, this, [this] {
-        const int index = formatBox_->currentData().toInt();
-        const auto catalogue = OutputCatalogue();
-        if (index >= 0 && index < static_cast<int>(catalogue.size()))
-            desktop_.app.settings.output.format = std::string(catalogue[index].extension);
+        const std::string format = SelectedFormat();
+        if (!format.empty()) desktop_.app.settings.output.format = format;
+        PostPreview();
     });
     grid->addWidget(formatLabel_, 3, 0);
     grid->addWidget(formatBox_, 4, 0);
@@ -404,6 +412,39 @@ void MainWindow::BuildContent() {
     convertButton_->setToolTip(UiText(desktop_.app, "Menu", "Convert"));
     connect(convertButton_, &QPushButton::clicked, this, [this] { Run(Command::Convert); });
     grid->addWidget(convertButton_, 0, 1, Qt::AlignTop | Qt::AlignLeft);
+}
+
+std::string MainWindow::SelectedFormat() const {
+    const int index = formatBox_->currentData().toInt();
+    const auto catalogue = OutputCatalogue();
+    return index >= 0 && index < static_cast<int>(catalogue.size()) ? std::string(catalogue[index].extension)
+                                                                     : std::string();
+}
+
+// Beside the list, as a pane the user can close, float or dock elsewhere;
+// the Converter menu brings it back.
+void MainWindow::BuildPreview() {
+    preview_ = new PreviewPane(desktop_.app);
+    previewDock_ = new QDockWidget(UiText(desktop_.app, "General", "Preview"), this);
+    previewDock_->setObjectName("previewDock");
+    previewDock_->setWidget(preview_);
+    addDockWidget(Qt::RightDockWidgetArea, previewDock_);
+    // It starts narrow: the list keeps most of the width.
+    resizeDocks({previewDock_}, {preview_->minimumWidth()}, Qt::Horizontal);
+    previewTimer_ = new QTimer(this);
+    previewTimer_->setSingleShot(true);
+    previewTimer_->setInterval(100);
+    connect(previewTimer_, &QTimer::timeout, this, &MainWindow::UpdatePreview);
+    connect(previewDock_->toggleViewAction(), &QAction::toggled, this, &MainWindow::PostPreview);
+    connect(list_, &QTreeWidget::currentItemChanged, this, &MainWindow::PostPreview);
+}
+
+void MainWindow::PostPreview() { previewTimer_->start(); }
+
+void MainWindow::UpdatePreview() {
+    if (previewDock_->isHidden()) return;
+    const QTreeWidgetItem* item = list_->currentItem();
+    preview_->Show(item ? ToUtf8(item->text(0)) : std::string(), SelectedFormat());
 }
 
 void MainWindow::BuildSmallToolbars() {
@@ -753,6 +794,7 @@ void MainWindow::RefreshInterface(int formatIndex) {
     SelectSettingsInputFormats(desktop_, this);
     if (formatIndex >= 0 && formatIndex < formatBox_->count()) formatBox_->setCurrentIndex(formatIndex);
     if (folderBox_->count() != desktop_.app.settings.advanced.outFoldersNumber) FillOutputFolderBox();
+    PostPreview();
 }
 
 void MainWindow::ReportDamagedTheme() {

@@ -13,9 +13,12 @@
 #include "update/UpdateCheck.h"
 
 #include "ui/Desktop.h"
+#include "ui/PreviewPane.h"
 #include "ui/RowQueue.h"
 
 class QComboBox;
+class QDockWidget;
+class QTimer;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -66,6 +69,10 @@ public:
     QComboBox* formatBox() const { return formatBox_; }
     QPushButton* convertButton() const { return convertButton_; }
     QToolBar* mainToolbar() const { return toolbar_; }
+    PreviewPane* preview() const { return preview_; }
+    QDockWidget* previewDock() const { return previewDock_; }
+    // The extension of the format the output-format box selects; empty when none.
+    std::string SelectedFormat() const;
     // A file the last run could not convert, and why.
     struct FailedFile {
         QString path;
@@ -111,6 +118,9 @@ public:
     // that change the window's contents.
     void MainLayout();
     void PostLayout();
+    // The preview follows the selected row and the settings; requests close
+    // together make one preview.
+    void PostPreview();
     // How the window was left: maximised keeps the last normal size and
     // position, minimised changes nothing.
     void StoreWindowState(WindowSettings& settings) const;
@@ -138,6 +148,8 @@ private:
     void AppendRows(const std::vector<std::string>& paths);
     QTreeWidgetItem* RowOf(int32_t position) const;
     void ShowListMenu(const QPoint& at);
+    void BuildPreview();
+    void UpdatePreview();
     QAction* MakeAction(QObject* owner, Command command, bool withShortcutText);
 
     Desktop& desktop_;
@@ -153,6 +165,9 @@ private:
     QToolBar* toolbar_ = nullptr;
     QMenu* listMenu_ = nullptr;
     QLabel* status_ = nullptr;
+    PreviewPane* preview_ = nullptr;
+    QDockWidget* previewDock_ = nullptr;
+    QTimer* previewTimer_ = nullptr;
     RowQueue pendingRows_;
     std::vector<FailedFile> failedFiles_;
     std::thread updateCheck_;

@@ -14,6 +14,13 @@ namespace tolvane::test {
 // Empty when the label's text is shown whole: the label is at least as wide
 // as its text needs, and no widget it sits in cuts it left or right.
 inline QString ClippedLabel(const QLabel& label) {
+    // A wrapping label is whole when it has the height its lines need.
+    if (label.wordWrap()) {
+        const int lines = label.heightForWidth(label.width());
+        if (label.height() < lines)
+            return QStringLiteral("%1: %2 < %3 high").arg(label.text()).arg(label.height()).arg(lines);
+        return {};
+    }
     const int needed = label.sizeHint().width();
     if (label.width() < needed)
         return QStringLiteral("%1: %2 < %3").arg(label.text()).arg(label.width()).arg(needed);

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -414,6 +415,60 @@ TEST_F(MainWindowTest, UpdateCheckWaitsForASilentServerWithoutBlockingTheWindow)
     EXPECT_GE(clock.now, 10000);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Internet connection problems!");
+}
+
+// The selected file, converted with the settings of the moment, in the pane
+// beside the list: its output size, depth and bytes, again after a change.
+TEST_F(MainWindowTest, PreviewShowsTheSelectedFileConvertedWithTheCurrentSettings) {
+    window->Run(Command::New);
+    window->OfferFile(MakePng("in/a.png", 40, 30));
+    window->OfferFile(MakePng("in/b.png", 64, 48));
+    QSignalSpy rendered(window->preview(), &PreviewPane::Rendered);
+    const auto selectAndWait = [&](int row) {
+        window->fileList()->setCurrentItem(window->fileList()->topLevelItem(row));
+        return rendered.wait(10000);
+    };
+    ASSERT_TRUE(selectAndWait(1));
+    PreviewResult shown = window->preview()->shown();
+    EXPECT_EQ(shown.failure, "");
+    EXPECT_EQ(QSize(shown.width, shown.height), QSize(64, 48));
+    EXPECT_GT(shown.outputBytes, 0u);
+    EXPECT_EQ(shown.picture.size(), QSize(64, 48));
+    EXPECT_TRUE(window->preview()->infoLabel()->text().contains("64 × 48")) << window->preview()->infoLabel()->text().toStdString();
+
+    // Half the size, with a red frame of 5 pixels painted over the edges.
+    app.settings.transform.doImageResize = 1;
+    app.settings.transform.imageWidth = 32;
+    app.settings.transform.imageHeight = 24;
+    app.settings.transform.keepAspectRatio = 1;
+    app.settings.frame.doFrame = 1;
+    app.settings.frame.solidLeft = app.settings.frame.solidRight = 5;
+    app.settings.frame.solidTop = app.settings.frame.solidBottom = 5;
+    app.settings.frame.solidLeftColor = "FF0000";
+    window->RefreshInterface();
+    ASSERT_TRUE(rendered.wait(10000));
+    shown = window->preview()->shown();
+    EXPECT_EQ(shown.failure, "");
+    EXPECT_EQ(QSize(shown.width, shown.height), QSize(32, 24));
+    EXPECT_EQ(shown.picture.pixelColor(1, 12), QColor(255, 0, 0));
+    EXPECT_GT(shown.outputBytes, 0u);
+
+    // Another format box choice: the bytes are those of that format.
+    const int jpg = window->formatBox()->findText("JPG", Qt::MatchStartsWith);
+    window->formatBox()->setCurrentIndex(jpg);
+    emit window->formatBox()->activated(jpg);
+    ASSERT_TRUE(rendered.wait(10000));
+    EXPECT_EQ(window->preview()->shown().extension, "jpg");
+    EXPECT_EQ(window->preview()->shown().failure, "");
+    EXPECT_GT(window->preview()->shown().outputBytes, 0u);
+
+    // A file the engine cannot read says why instead of a picture.
+    const std::string cut = temp.str() + "in/cut.png";
+    WriteFile(cut, "\x89PNG\r\n\x1a\n");
+    window->OfferFile(cut);
+    ASSERT_TRUE(selectAndWait(2));
+    EXPECT_NE(window->preview()->shown().failure, "");
+    EXPECT_TRUE(window->preview()->infoLabel()->text().startsWith("No preview:"));
 }
 
 }  // namespace

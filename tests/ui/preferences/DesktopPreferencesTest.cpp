@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
@@ -102,7 +103,9 @@ TEST_F(DesktopPreferencesTest, ThemeChangeRebuildsMenusToo) {
     });
     OpenDesktopPreferences(*window, pickers);
     EXPECT_EQ(app.settings.interface.uiTheme, "plain");
-    for (QAction* action : MenuActions()) EXPECT_FALSE(menusBefore.contains(action));
+    // The preview pane's switch belongs to the pane and stays.
+    for (QAction* action : MenuActions())
+        EXPECT_EQ(menusBefore.contains(action), action == window->previewDock()->toggleViewAction());
 }
 
 TEST_F(DesktopPreferencesTest, DefaultsKeepTheFormatTheWindowShowed) {
