@@ -29,6 +29,8 @@ if(TOLVANE_HARDENED)
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-hardened.sh $<TARGET_FILE:tolvane_desktop>)
     add_test(NAME HardenedOverlayModule
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-hardened.sh $<TARGET_FILE:tolvane_overlays_module>)
+    add_test(NAME HardenedCodecModule
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-hardened.sh $<TARGET_FILE:tolvane_codecs_module>)
   endif()
 endif()
 

@@ -63,7 +63,7 @@ set(TOLVANE_METAINFO ${CMAKE_BINARY_DIR}/org.example.tolvane.metainfo.xml)
 configure_file(packaging/tolvane.metainfo.xml.in ${TOLVANE_METAINFO} @ONLY)
 
 install(TARGETS tolvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS tolvane_desktop tolvane_overlays_module LIBRARY DESTINATION ${TOLVANE_INSTALL_MODULE_DIR})
+install(TARGETS tolvane_desktop tolvane_overlays_module tolvane_codecs_module LIBRARY DESTINATION ${TOLVANE_INSTALL_MODULE_DIR})
 install(DIRECTORY assets/samples/ DESTINATION ${TOLVANE_INSTALL_DATA_DIR}/samples)
 install(FILES ${TOLVANE_HTML_MANUAL} DESTINATION ${TOLVANE_INSTALL_DATA_DIR})
 # Theme archives are packed into the build folder's gfx/ when the source has themes.

@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Bottom up.
-constexpr std::array<std::string_view, 12> kLayers = {
-    "platform", "formats", "settings", "inputs", "engine", "overlays",
+constexpr std::array<std::string_view, 13> kLayers = {
+    "platform", "formats", "settings", "inputs", "engine", "codecs", "overlays",
     "context",  "cli",     "update",   "themes", "ui",     "app",
 };
 

@@ -22,7 +22,7 @@ struct AvifEncoding {
 // Lossless files hold the RGB values themselves (no colour conversion);
 // lossy ones are sRGB-tagged YUV, their alpha kept lossless as the
 // command-line encoder does. False when the encoder fails or the stream
-// does.
+// does, or the codec module (see CodecModule.h) cannot be loaded.
 bool WriteAvif(FIBITMAP* bitmap, const AvifEncoding& encoding, const EmbeddedItems& items, FILE* stream);
 
 }  // namespace tolvane

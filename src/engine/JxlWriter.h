@@ -16,12 +16,10 @@ struct JxlEncoding {
     int threads = 0;     // 0: one per processor
 };
 
-// libjxl's distance for a quality of 1 to 99: 90 is 1.0, visually lossless.
-float JxlDistance(int quality);
 
 // Writes a 24- or 32-bit `bitmap` at 8 bits a channel, or a 48- or 64-bit
 // one at 16, to the open stream. False when the encoder fails or the
-// stream does.
+// stream does, or the codec module (see CodecModule.h) cannot be loaded.
 bool WriteJxl(FIBITMAP* bitmap, const JxlEncoding& encoding, const EmbeddedItems& items, FILE* stream);
 
 }  // namespace tolvane

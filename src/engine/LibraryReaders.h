@@ -3,6 +3,8 @@
 // image library: AVIF and JPEG XL. The bytes have passed the picture guard;
 // each decoder sets the library's own limits as well. The picture comes out
 // 8 bits per channel, turned as the file says, its profile in `metadata`.
+// They run in the codec module (see CodecModule.h): nothing loads when it
+// cannot be loaded.
 
 #include <cstdint>
 #include <vector>

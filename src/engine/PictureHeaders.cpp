@@ -1,7 +1,5 @@
 #include "engine/PictureHeaders.h"
 
-#include <avif/avif.h>
-#include <jxl/decode.h>
 #include <webp/decode.h>
 
 #include <algorithm>
@@ -24,7 +22,6 @@ uint64_t Ceil(uint64_t value, uint64_t step) { return (value + step - 1) / step;
 constexpr uint64_t kFreePixels = uint64_t{1} << 22;
 constexpr uint64_t kPixelsPerByte = 16384;
 
-bool Plausible(uint64_t pixels, uint64_t size) { return pixels <= kFreePixels + size * kPixelsPerByte; }
 
 struct TiffBytes {
     const uint8_t* data;
@@ -45,6 +42,8 @@ uint64_t TiffTypeSize(uint32_t type) {
 }
 
 }  // namespace
+
+bool PlausiblePixelCount(uint64_t pixels, uint64_t size) { return pixels <= kFreePixels + size * kPixelsPerByte; }
 
 PictureVerdict CheckTiffHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits& limits) {
     if (size < 8) return PictureVerdict::Damaged;
@@ -130,7 +129,7 @@ PictureVerdict CheckTiffHeader(const uint8_t* data, size_t size, PictureFacts& f
     const uint64_t pixels = width * height;
     if (compression == 1) {
         if (Ceil(width * samples * bits, 8) * height > size) return PictureVerdict::Implausible;
-    } else if (!Plausible(pixels, size)) {
+    } else if (!PlausiblePixelCount(pixels, size)) {
         return PictureVerdict::Implausible;
     }
     return PictureVerdict::Accepted;
@@ -184,41 +183,7 @@ PictureVerdict CheckWebpHeader(const uint8_t* data, size_t size, PictureFacts& f
         return PictureVerdict::Damaged;
     facts.width = static_cast<uint32_t>(features.width);
     facts.height = static_cast<uint32_t>(features.height);
-    return Plausible(uint64_t{facts.width} * facts.height, size) ? PictureVerdict::Accepted
-                                                                 : PictureVerdict::Implausible;
-}
-
-PictureVerdict CheckAvifHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits& limits) {
-    std::unique_ptr<avifDecoder, decltype(&avifDecoderDestroy)> decoder(avifDecoderCreate(), avifDecoderDestroy);
-    if (!decoder) return PictureVerdict::Unreadable;
-    decoder->imageSizeLimit = static_cast<uint32_t>(std::min<uint64_t>(limits.maxPixels, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
-    decoder->imageCountLimit = 1024;
-    if (avifDecoderSetIOMemory(decoder.get(), data, size) != AVIF_RESULT_OK) return PictureVerdict::Damaged;
-    const avifResult result = avifDecoderParse(decoder.get());
-    if (result != AVIF_RESULT_OK) return PictureVerdict::Damaged;
-    facts.width = decoder->image->width;
-    facts.height = decoder->image->height;
-    if (!facts.width || !facts.height) return PictureVerdict::Damaged;
-    if (decoder->image->exif.size + decoder->image->xmp.size + decoder->image->icc.size > limits.maxMetadataBytes)
-        return PictureVerdict::Damaged;
-    return Plausible(uint64_t{facts.width} * facts.height, size) ? PictureVerdict::Accepted
-                                                                 : PictureVerdict::Implausible;
-}
-
-PictureVerdict CheckJxlHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits&) {
-    std::unique_ptr<JxlDecoder, decltype(&JxlDecoderDestroy)> decoder(JxlDecoderCreate(nullptr), JxlDecoderDestroy);
-    if (!decoder) return PictureVerdict::Unreadable;
-    if (JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS ||
-        JxlDecoderSetInput(decoder.get(), data, size) != JXL_DEC_SUCCESS)
-        return PictureVerdict::Damaged;
-    JxlDecoderCloseInput(decoder.get());
-    if (JxlDecoderProcessInput(decoder.get()) != JXL_DEC_BASIC_INFO) return PictureVerdict::Damaged;
-    JxlBasicInfo info;
-    if (JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS || !info.xsize || !info.ysize)
-        return PictureVerdict::Damaged;
-    facts.width = info.xsize;
-    facts.height = info.ysize;
-    return Plausible(uint64_t{facts.width} * facts.height, size) ? PictureVerdict::Accepted
+    return PlausiblePixelCount(uint64_t{facts.width} * facts.height, size) ? PictureVerdict::Accepted
                                                                  : PictureVerdict::Implausible;
 }
 

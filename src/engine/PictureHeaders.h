@@ -15,7 +15,13 @@ namespace tolvane {
 PictureVerdict CheckTiffHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits& limits);
 PictureVerdict CheckGifHeader(const uint8_t* data, size_t size, PictureFacts& facts);
 PictureVerdict CheckWebpHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits& limits);
+// These two run in the codec module (see CodecModule.h); unreadable when it
+// cannot be loaded.
 PictureVerdict CheckAvifHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits& limits);
 PictureVerdict CheckJxlHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits& limits);
+
+// Whether a file of `size` bytes may declare `pixels` pixels, for formats
+// whose coding has no floor on bits per pixel.
+bool PlausiblePixelCount(uint64_t pixels, uint64_t size);
 
 }  // namespace tolvane

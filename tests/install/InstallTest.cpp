@@ -104,7 +104,8 @@ TEST_F(InstallTest, EveryFileIsWhereTheSystemLooksForIt) {
     const fs::path build = TOLVANE_BUILD_DIR;
     EXPECT_EQ(access(Program().c_str(), X_OK), 0);
     const fs::path modules = prefix / TOLVANE_INSTALL_MODULE_DIR;
-    EXPECT_EQ(Names(modules), (std::set<std::string>{TOLVANE_DESKTOP_MODULE_FILE, TOLVANE_OVERLAY_MODULE_FILE}));
+    EXPECT_EQ(Names(modules), (std::set<std::string>{TOLVANE_DESKTOP_MODULE_FILE, TOLVANE_OVERLAY_MODULE_FILE,
+                                                   TOLVANE_CODEC_MODULE_FILE}));
     EXPECT_EQ(FilesUnder(Data() / "tolvane/samples", ".png"),
               FilesUnder(fs::path(TOLVANE_SOURCE_DIR) / "assets/samples", ".png"));
     if (fs::is_directory(build / "gfx"))
@@ -175,7 +176,7 @@ TEST_F(InstallTest, TheEntryMetainfoAndManualPageValidate) {
     }
 }
 
-TEST_F(InstallTest, TheMovedProgramConvertsTheInstalledSamplesWithItsOverlayModule) {
+TEST_F(InstallTest, TheMovedProgramConvertsTheInstalledSamplesWithItsModules) {
     TempDir out;
     RunOptions options;
     options.binary = Program();
@@ -195,6 +196,13 @@ TEST_F(InstallTest, TheMovedProgramConvertsTheInstalledSamplesWithItsOverlayModu
         expected.insert(fs::path(picture).replace_extension(".jpg").string());
     EXPECT_EQ(FilesUnder(out.path(), ".jpg"), expected);
     for (const std::string& jpg : expected) EXPECT_EQ(test::ReadFile(out.path() / jpg).substr(0, 3), "\xFF\xD8\xFF");
+
+    // JPEG XL needs the codec module.
+    TempDir jxl;
+    const auto coded = RunTolvane({"-i", "samples", "-o", jxl.str(), "-c", "jxl", "--jxl-effort=1"}, options);
+    EXPECT_NE(coded.out.find("Files converted: " + std::to_string(pictures.size()) + " of "), std::string::npos)
+        << coded.out << coded.err;
+    EXPECT_EQ(FilesUnder(jxl.path(), ".jxl").size(), pictures.size());
 }
 
 TEST_F(InstallTest, TheMovedProgramLoadsItsDesktopModule) {

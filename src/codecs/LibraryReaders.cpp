@@ -1,4 +1,4 @@
-#include "engine/LibraryReaders.h"
+#include "codecs/Codecs.h"
 
 #include <avif/avif.h>
 #include <jxl/decode.h>
@@ -12,7 +12,7 @@
 #include "engine/PictureGuard.h"
 #include "engine/PngMetadataReader.h"
 
-namespace tolvane {
+namespace tolvane::codecs {
 
 namespace {
 
@@ -133,4 +133,4 @@ Bitmap DecodeJxl(const std::vector<uint8_t>& bytes, ImageMetadata* metadata) {
     }
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::codecs

@@ -1,4 +1,4 @@
-#include "engine/JxlWriter.h"
+#include "codecs/Codecs.h"
 
 #include <jxl/encode_cxx.h>
 #include <jxl/thread_parallel_runner_cxx.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-namespace tolvane {
+namespace tolvane::codecs {
 
 namespace {
 
@@ -37,14 +37,15 @@ bool WriteAll(JxlEncoder* encoder, FILE* stream) {
     }
 }
 
-}  // namespace
-
+// libjxl's distance for a quality of 1 to 99: 90 is 1.0, visually lossless.
 float JxlDistance(int quality) {
     const int q = std::clamp(quality, 1, 99);
     const float distance = q >= 30 ? 0.1f + static_cast<float>(100 - q) * 0.09f
                                    : 6.4f + std::pow(2.5f, static_cast<float>(30 - q) / 5.0f) / 6.25f;
     return std::min(distance, kLargestDistance);
 }
+
+}  // namespace
 
 bool WriteJxl(FIBITMAP* bitmap, const JxlEncoding& encoding, const EmbeddedItems& items, FILE* stream) {
     if (!bitmap || !stream) return false;
@@ -115,4 +116,4 @@ bool WriteJxl(FIBITMAP* bitmap, const JxlEncoding& encoding, const EmbeddedItems
     return WriteAll(encoder.get(), stream);
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::codecs

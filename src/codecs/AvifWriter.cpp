@@ -1,11 +1,11 @@
-#include "engine/AvifWriter.h"
+#include "codecs/Codecs.h"
 
 #include <avif/avif.h>
 
 #include <algorithm>
 #include <memory>
 
-namespace tolvane {
+namespace tolvane::codecs {
 
 namespace {
 
@@ -85,4 +85,4 @@ bool WriteAvif(FIBITMAP* bitmap, const AvifEncoding& encoding, const EmbeddedIte
     return written;
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::codecs
