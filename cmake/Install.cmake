@@ -16,9 +16,11 @@ file(RELATIVE_PATH TOLVANE_MODULES_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_LIBDIR}/tolvane)
 file(RELATIVE_PATH TOLVANE_DATA_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/tolvane)
+file(RELATIVE_PATH TOLVANE_DOC_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DOCDIR})
 set_property(SOURCE src/platform/Paths.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   TOLVANE_MODULE_FOLDER_FROM_PROGRAM="${TOLVANE_MODULES_FROM_PROGRAM}"
-  TOLVANE_DATA_FOLDER_FROM_PROGRAM="${TOLVANE_DATA_FROM_PROGRAM}")
+  TOLVANE_DATA_FOLDER_FROM_PROGRAM="${TOLVANE_DATA_FROM_PROGRAM}"
+  TOLVANE_DOC_FOLDER_FROM_PROGRAM="${TOLVANE_DOC_FROM_PROGRAM}")
 
 # The day of this version's release: the manual page's date and the
 # metainfo's release, the same in every build.
@@ -39,15 +41,15 @@ set(TOLVANE_COMPLETIONS
 add_custom_command(OUTPUT ${TOLVANE_MAN_PAGE} ${TOLVANE_COMPLETIONS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man ${TOLVANE_COMPLETIONS_DIR}
   COMMAND tolvane_man_page ${TOLVANE_MAN_PAGE} ${CMAKE_INSTALL_FULL_BINDIR}
-          ${CMAKE_INSTALL_FULL_DATADIR}/tolvane ${TOLVANE_RELEASE_DATE}
+          ${CMAKE_INSTALL_FULL_DATADIR}/tolvane ${CMAKE_INSTALL_FULL_DOCDIR} ${TOLVANE_RELEASE_DATE}
   COMMAND tolvane_man_page --completion bash ${TOLVANE_COMPLETIONS_DIR}/tolvane
   COMMAND tolvane_man_page --completion zsh ${TOLVANE_COMPLETIONS_DIR}/_tolvane
   COMMAND tolvane_man_page --completion fish ${TOLVANE_COMPLETIONS_DIR}/tolvane.fish
   DEPENDS tolvane_man_page
   COMMENT "Writing the manual page and the shell completions"
   VERBATIM)
-# The same page as HTML is the desktop's user manual (Help, F1), in the data
-# folder: build/ here, share/tolvane/ when installed.
+# The same page as HTML is the desktop's user manual (Help, F1), with the
+# documents: build/ here, share/doc/tolvane/ when installed.
 find_program(TOLVANE_MANDOC mandoc REQUIRED)
 set(TOLVANE_HTML_MANUAL ${CMAKE_BINARY_DIR}/tolvane.html)
 add_custom_command(OUTPUT ${TOLVANE_HTML_MANUAL}
@@ -65,7 +67,7 @@ configure_file(packaging/tolvane.metainfo.xml.in ${TOLVANE_METAINFO} @ONLY)
 install(TARGETS tolvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tolvane_desktop tolvane_overlays_module tolvane_codecs_module LIBRARY DESTINATION ${TOLVANE_INSTALL_MODULE_DIR})
 install(DIRECTORY assets/samples/ DESTINATION ${TOLVANE_INSTALL_DATA_DIR}/samples)
-install(FILES ${TOLVANE_HTML_MANUAL} DESTINATION ${TOLVANE_INSTALL_DATA_DIR})
+install(FILES ${TOLVANE_HTML_MANUAL} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Theme archives are packed into the build folder's gfx/ when the source has themes.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/gfx/ DESTINATION ${TOLVANE_INSTALL_DATA_DIR}/gfx OPTIONAL
         FILES_MATCHING PATTERN "*.zip")
@@ -105,6 +107,7 @@ if(TOLVANE_BUILD_TESTS)
     TOLVANE_COMPLETIONS_DIR="${TOLVANE_COMPLETIONS_DIR}"
     TOLVANE_PROGRAM_FOLDER="${CMAKE_INSTALL_FULL_BINDIR}"
     TOLVANE_DATA_FOLDER="${CMAKE_INSTALL_FULL_DATADIR}/tolvane"
+    TOLVANE_DOC_FOLDER="${CMAKE_INSTALL_FULL_DOCDIR}"
     TOLVANE_RELEASE_DATE="${TOLVANE_RELEASE_DATE}")
   add_dependencies(tolvane_tests tolvane_man)
   # The desktop tests hold the manual's notes to the Preferences pages.

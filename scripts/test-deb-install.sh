@@ -91,8 +91,8 @@ page=$(in_root sh -c 'MANWIDTH=80 man tolvane 2>&1 | col -b')
 echo "$page" | head -n 8
 echo "... $(echo "$page" | wc -l) lines"
 echo "$page" | grep -q -- '--jpg-quality' || fail "manual page"
-grep -q -- 'jpg-quality' "$root/usr/share/tolvane/tolvane.html" || fail "the HTML manual"
-echo "HTML manual for the desktop's Help: /usr/share/tolvane/tolvane.html"
+grep -q -- 'jpg-quality' "$root/usr/share/doc/tolvane/tolvane.html" || fail "the HTML manual"
+echo "HTML manual for the desktop's Help: /usr/share/doc/tolvane/tolvane.html"
 
 step "the desktop, offscreen"
 in_root sh -c 'mkdir -p /tmp/home /tmp/runtime && chmod 700 /tmp/runtime &&

@@ -67,4 +67,6 @@ std::string ProgramModuleFolder() { return BesideProgram(TOLVANE_MODULE_FOLDER_F
 
 std::string ProgramDataFolder() { return BesideProgram(TOLVANE_DATA_FOLDER_FROM_PROGRAM); }
 
+std::string ProgramDocFolder() { return BesideProgram(TOLVANE_DOC_FOLDER_FROM_PROGRAM); }
+
 }  // namespace tolvane

@@ -523,7 +523,7 @@ void MainWindow::Run(Command command) {
             break;
         }
         case Command::Manual:
-            desktop_.dialogs.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(ProgramDataFolder() + kHelpFile)));
+            desktop_.dialogs.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(ProgramDocFolder() + kHelpFile)));
             break;
         case Command::SendFeedback: {
             QUrl mail(QString::fromStdString(SupportMailLink()));

@@ -116,7 +116,7 @@ TEST_F(InstallTest, EveryFileIsWhereTheSystemLooksForIt) {
         fs::path built;
     } copies[] = {
         {prefix / TOLVANE_INSTALL_MANDIR / "man1/tolvane.1", build / "man/tolvane.1"},
-        {Data() / "tolvane/tolvane.html", build / "tolvane.html"},
+        {prefix / TOLVANE_INSTALL_DOCDIR / "tolvane.html", build / "tolvane.html"},
         {Data() / "bash-completion/completions/tolvane", build / "completions/tolvane"},
         {Data() / "zsh/vendor-completions/_tolvane", build / "completions/_tolvane"},
         {Data() / "fish/vendor_completions.d/tolvane.fish", build / "completions/tolvane.fish"},

@@ -40,7 +40,7 @@ class ManPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string problem;
-        ASSERT_TRUE(manpage::BuildManPage({"/usr/bin", "/usr/share/tolvane", "2026-12-15"}, page_, problem)) << problem;
+        ASSERT_TRUE(manpage::BuildManPage({"/usr/bin", "/usr/share/tolvane", "/usr/share/doc/tolvane", "2026-12-15"}, page_, problem)) << problem;
         lines_ = Lines(page_);
     }
 
@@ -137,7 +137,7 @@ TEST_F(ManPageTest, HeaderIsDatedAndFilesNameTheInstalledAndTheUsersFolders) {
     EXPECT_EQ(lines_[0].rfind(".TH TOLVANE 1 2026-12-15 ", 0), 0u) << lines_[0];
     const std::string files = SectionOf("FILES");
     for (const char* path : {"/usr/bin/tolvane", "/usr/share/tolvane/gfx/*.zip", "$XDG_DATA_HOME/tolvane/gfx/*.zip",
-                             "/usr/share/tolvane/samples/"})
+                             "/usr/share/tolvane/samples/", "/usr/share/doc/tolvane/tolvane.html"})
         EXPECT_NE(files.find("\\fI" + RoffEscape(path) + "\\fR"), std::string::npos) << path << "\n" << files;
 }
 
@@ -188,7 +188,7 @@ TEST(ManPageBuildTest, TheHtmlManualListsEveryOptionAndTheDesktop) {
 TEST(ManPageBuildTest, TheBuiltPageIsTheCurrentOne) {
     std::string page;
     std::string problem;
-    ASSERT_TRUE(manpage::BuildManPage({TOLVANE_PROGRAM_FOLDER, TOLVANE_DATA_FOLDER, TOLVANE_RELEASE_DATE}, page, problem))
+    ASSERT_TRUE(manpage::BuildManPage({TOLVANE_PROGRAM_FOLDER, TOLVANE_DATA_FOLDER, TOLVANE_DOC_FOLDER, TOLVANE_RELEASE_DATE}, page, problem))
         << problem;
     EXPECT_EQ(test::ReadFile(std::string(TOLVANE_BUILD_DIR) + "/man/tolvane.1"), page);
 }

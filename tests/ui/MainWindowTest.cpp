@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, HelpMenuHandsDocumentsAndLinksToTheShell) {
     ASSERT_EQ(dialogs.opened.size(), 3u);
     EXPECT_TRUE(dialogs.opened[0].isLocalFile());
     // The manual of the build tree: the HTML page beside the program.
-    EXPECT_EQ(dialogs.opened[0].toLocalFile().toStdString(), ProgramDataFolder() + "tolvane.html");
+    EXPECT_EQ(dialogs.opened[0].toLocalFile().toStdString(), ProgramDocFolder() + "tolvane.html");
     EXPECT_TRUE(std::filesystem::is_regular_file(dialogs.opened[0].toLocalFile().toStdString()));
     EXPECT_EQ(dialogs.opened[1].scheme(), "mailto");
     EXPECT_EQ(dialogs.opened[1].query(QUrl::FullyDecoded), "subject=Tolvane 2.8 Feedback");

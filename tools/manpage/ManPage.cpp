@@ -449,7 +449,7 @@ void WriteFiles(Page& page, const ManPageFacts& facts) {
     page.Text("The user's own themes (~/.local/share when XDG_DATA_HOME is not set), listed with the installed "
               "ones; one named like an installed theme replaces it.");
     page.Roff(".TP");
-    page.Marked(Italic(data + "tolvane.html"));
+    page.Marked(Italic(FolderText(facts.docFolder) + "tolvane.html"));
     page.Text("This manual as HTML, which the desktop's Help > User Manual (F1) opens in the browser.");
     page.Roff(".TP");
     page.Marked(Italic(data + "samples/"));

@@ -10,6 +10,7 @@ namespace tolvane::manpage {
 struct ManPageFacts {
     std::string programFolder;  // where the program is installed, for FILES
     std::string dataFolder;     // where its themes and samples are installed
+    std::string docFolder;      // where its documents (the HTML manual) are installed
     std::string date;           // of the release, YYYY-MM-DD
 };
 

@@ -42,15 +42,15 @@ int main(int argc, char** argv) {
         }
         return WriteInPlace(argv[0], argv[3], text);
     }
-    if (argc != 5) {
+    if (argc != 6) {
         std::fprintf(stderr,
-                     "usage: %s <output file> <program folder> <data folder> <date>\n"
+                     "usage: %s <output file> <program folder> <data folder> <doc folder> <date>\n"
                      "       %s --completion bash|zsh|fish <output file>\n",
                      argv[0], argv[0]);
         return 2;
     }
     std::string problem;
-    if (!tolvane::manpage::BuildManPage({argv[2], argv[3], argv[4]}, text, problem)) {
+    if (!tolvane::manpage::BuildManPage({argv[2], argv[3], argv[4], argv[5]}, text, problem)) {
         std::fprintf(stderr, "%s: %s\n", argv[0], problem.c_str());
         return 1;
     }
