@@ -444,7 +444,14 @@ void MainWindow::PostPreview() { previewTimer_->start(); }
 void MainWindow::UpdatePreview() {
     if (previewDock_->isHidden()) return;
     const QTreeWidgetItem* item = list_->currentItem();
-    preview_->Show(item ? ToUtf8(item->text(0)) : std::string(), SelectedFormat());
+    preview_->Show(item ? ToUtf8(item->text(0)) : std::string(), SelectedFormat(), desktop_.app.settings);
+}
+
+void MainWindow::PreviewSettings(const ConversionSettings& settings) {
+    if (previewDock_->isHidden()) return;
+    previewTimer_->stop();
+    const QTreeWidgetItem* item = list_->currentItem();
+    preview_->Show(item ? ToUtf8(item->text(0)) : std::string(), settings.output.format, settings);
 }
 
 void MainWindow::BuildSmallToolbars() {

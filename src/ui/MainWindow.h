@@ -121,6 +121,9 @@ public:
     // The preview follows the selected row and the settings; requests close
     // together make one preview.
     void PostPreview();
+    // The preview with settings not stored yet (the preferences window's
+    // controls); PostPreview goes back to the stored ones.
+    void PreviewSettings(const ConversionSettings& settings);
     // How the window was left: maximised keeps the last normal size and
     // position, minimised changes nothing.
     void StoreWindowState(WindowSettings& settings) const;

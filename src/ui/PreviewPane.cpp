@@ -114,7 +114,7 @@ PreviewPane::PreviewPane(AppContext& app, QWidget* parent) : QWidget(parent), ap
 // A preview still rendering finishes on its own; its result has nowhere to go.
 PreviewPane::~PreviewPane() { watcher_.disconnect(); }
 
-void PreviewPane::Show(const std::string& path, const std::string& extension) {
+void PreviewPane::Show(const std::string& path, const std::string& extension, const ConversionSettings& settings) {
     if (path.empty()) {
         waiting_.reset();
         shown_ = PreviewResult{};
@@ -122,7 +122,7 @@ void PreviewPane::Show(const std::string& path, const std::string& extension) {
         info_->setText(UiText(app_, "General", "Preview empty"));
         return;
     }
-    Request request{app_.settings, path, extension};
+    Request request{settings, path, extension};
     if (watcher_.isRunning()) {
         waiting_ = std::move(request);
         return;

@@ -46,9 +46,9 @@ public:
     explicit PreviewPane(AppContext& app, QWidget* parent = nullptr);
     ~PreviewPane() override;
 
-    // Renders `path` as `extension` with the settings as they are now; an
-    // empty path clears the pane.
-    void Show(const std::string& path, const std::string& extension);
+    // Renders `path` as `extension` with `settings` (copied); an empty path
+    // clears the pane.
+    void Show(const std::string& path, const std::string& extension, const ConversionSettings& settings);
     // What the pane shows: the last preview finished.
     const PreviewResult& shown() const { return shown_; }
     bool rendering() const { return watcher_.isRunning(); }

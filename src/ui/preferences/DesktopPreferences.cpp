@@ -24,10 +24,13 @@ void OpenDesktopPreferences(MainWindow& window, PreferencesPickers& pickers) {
         .saveSettings =
             [](const ConversionSettings& settings) { return SaveSettingsFile(SettingsFilePath(), settings); },
         .refreshInterface = [&window](int formatIndex) { window.RefreshInterface(formatIndex); },
+        .settingsEdited = [&window](const ConversionSettings& edited) { window.PreviewSettings(edited); },
         .desktopWidth = desktopSize.width(),
         .desktopHeight = desktopSize.height(),
     };
     OpenPreferencesWindow(host, &window);
+    // Cancelled edits leave the preview too.
+    window.PostPreview();
 }
 
 }  // namespace tolvane

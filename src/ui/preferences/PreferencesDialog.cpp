@@ -1,15 +1,22 @@
 #include "ui/preferences/PreferencesDialog.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -43,6 +50,10 @@ PreferencesDialog::PreferencesDialog(PreferencesHost& host, QWidget* parent)
     context_.findSibling = [this](const RowControl& from, std::string_view label) { return SiblingOf(from, label); };
     setWindowTitle(ToQString(host.catalogue.CatalogueText("Preferences", "Title")));
     setWindowModality(Qt::WindowModal);
+    edited_ = new QTimer(this);
+    edited_->setSingleShot(true);
+    edited_->setInterval(150);
+    connect(edited_, &QTimer::timeout, this, &PreferencesDialog::ReportEdits);
     BuildFrame();
     for (PageSpec& rowSpec : PreferencePages()) BuildPage(std::move(rowSpec));
     FitPageList();
@@ -173,6 +184,7 @@ void PreferencesDialog::BuildRows(Container& container, const std::vector<RowSpe
     for (size_t i = 0; i < rows.size(); ++i) {
         std::unique_ptr<RowControl> row = MakeRowControl(rows[i], parent, static_cast<int>(i), context_);
         row->onValueChanged = [this] { ApplyDependentStates(); };
+        WatchEdits(*row);
         container.rows.push_back(std::move(row));
     }
     auto* grid = static_cast<QGridLayout*>(parent->layout());
@@ -186,6 +198,29 @@ void PreferencesDialog::LoadAll() {
         }
     }
     ApplyDependentStates();
+    edited_->stop();  // loading is no edit
+}
+
+void PreferencesDialog::WatchEdits(const RowControl& row) {
+    const auto edited = [this] { edited_->start(); };
+    for (QWidget* widget : row.widgets()) {
+        if (auto* box = qobject_cast<QComboBox*>(widget)) connect(box, &QComboBox::currentIndexChanged, this, edited);
+        else if (auto* field = qobject_cast<QLineEdit*>(widget)) connect(field, &QLineEdit::textChanged, this, edited);
+        else if (auto* check = qobject_cast<QAbstractButton*>(widget)) connect(check, &QAbstractButton::toggled, this, edited);
+        else if (auto* slider = qobject_cast<QAbstractSlider*>(widget))
+            connect(slider, &QAbstractSlider::valueChanged, this, edited);
+        else if (auto* date = qobject_cast<QDateTimeEdit*>(widget))
+            connect(date, &QDateTimeEdit::dateTimeChanged, this, edited);
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
+            connect(spin, &QAbstractSpinBox::editingFinished, this, edited);
+    }
+}
+
+void PreferencesDialog::ReportEdits() {
+    if (!host_.settingsEdited) return;
+    ConversionSettings edited = host_.settings;
+    StoreAll(edited);
+    host_.settingsEdited(edited);
 }
 
 void PreferencesDialog::StoreAll(ConversionSettings& settings) const {
@@ -287,6 +322,7 @@ void PreferencesDialog::ResetPreferences() {
 }
 
 void PreferencesDialog::Finish() {
+    edited_->stop();
     if (host_.saveSettings) host_.saveSettings(host_.settings);
     if (host_.refreshInterface) host_.refreshInterface(SelectedFormatIndex());
     accept();

@@ -16,6 +16,7 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QTreeWidget;
 
 namespace tolvane {
@@ -78,6 +79,10 @@ private:
     // Sets `interfaceChanged` for what the controls hold against `reference`.
     void NoteInterfaceChange(const ConversionSettings& reference);
     void Finish();
+    // Follows every control, so that what depends on the settings (the
+    // preview) can show the edited ones before OK.
+    void WatchEdits(const RowControl& row);
+    void ReportEdits();
     RowControl* SiblingOf(const RowControl& from, std::string_view label) const;
 
     PreferencesHost& host_;
@@ -87,6 +92,7 @@ private:
     QTreeWidget* pageList_ = nullptr;
     QLabel* title_ = nullptr;
     QStackedWidget* stack_ = nullptr;
+    QTimer* edited_ = nullptr;
     QPushButton* defaults_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -29,6 +29,9 @@ struct PreferencesHost {
     // Brings the main window up to date; gets the output format index the
     // window had selected.
     std::function<void(int formatIndex)> refreshInterface;
+    // Called, shortly after the user edits a control, with the settings the
+    // window would store; nothing is stored by it. May be empty.
+    std::function<void(const ConversionSettings& edited)> settingsEdited;
     // The desktop size the window position defaults are centred on.
     int desktopWidth = 0;
     int desktopHeight = 0;

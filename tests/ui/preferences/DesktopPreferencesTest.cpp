@@ -2,12 +2,15 @@
 // writes and what it rebuilds when it closes with OK or Defaults.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <set>
@@ -161,6 +164,26 @@ TEST_F(DesktopPreferencesTest, ReadFormatsDecideWhatTheDesktopAdds) {
     EXPECT_NE(WrittenSettings().find("Input Formats = jpg,nonsense"), std::string::npos);
     EXPECT_FALSE(window->AddFilesDialog());
     EXPECT_EQ(dialogs.lastFilter, "All Supported Files (*.png);;Portable Network Graphics (*.png);;All Files (*)");
+}
+
+// Edits show in the preview before OK; Cancel takes them back.
+TEST_F(DesktopPreferencesTest, ThePreviewFollowsTheControlsWhileTheWindowIsOpen) {
+    window->OfferFile(MakePng("in/a.png", 64, 48));
+    QSignalSpy rendered(window->preview(), &PreviewPane::Rendered);
+    window->fileList()->setCurrentItem(window->fileList()->topLevelItem(0));
+    ASSERT_TRUE(rendered.wait(10000));
+    QSize whileOpen;
+    WhileOpen([&](PreferencesDialog& open) {
+        qobject_cast<QCheckBox*>(open.FindRow("Transform", "Image Resize")->widgets().front())->setChecked(true);
+        qobject_cast<QLineEdit*>(open.FindRow("Transform", "Image Width")->widgets().front())->setText("16");
+        qobject_cast<QLineEdit*>(open.FindRow("Transform", "Image Height")->widgets().front())->setText("12");
+        if (rendered.wait(10000)) whileOpen = QSize(window->preview()->shown().width, window->preview()->shown().height);
+    });
+    OpenDesktopPreferences(*window, pickers);
+    EXPECT_EQ(whileOpen, QSize(16, 12));
+    EXPECT_EQ(app.settings.transform.doImageResize, 0);
+    ASSERT_TRUE(rendered.wait(10000));
+    EXPECT_EQ(QSize(window->preview()->shown().width, window->preview()->shown().height), QSize(64, 48));
 }
 
 }  // namespace
