@@ -1,8 +1,8 @@
 #pragma once
-// A file written under a unique temporary name beside its target and moved
-// over the target only once it is complete. Until then an existing target
-// (even the file being converted) stays untouched, and a file that is never
-// committed is removed again.
+// A file written under a unique temporary name beside its target, or without
+// a name at all (CreateUnnamed), and moved over the target only once it is
+// complete. Until then an existing target (even the file being converted)
+// stays untouched, and a file that is never committed is removed again.
 
 #include <cstdio>
 #include <functional>
