@@ -56,11 +56,12 @@ struct Plan {
     std::vector<PngChunkSpan> imageData;
 };
 
-// Files are read in pieces of this size; the image data inflates into
-// batches of rows of about this size, so that the filtered rows are still in
-// the cache when they are undone.
+// Files are read in pieces of kPiece bytes. The image data inflates into
+// batches of rows of about kBatchBytes: small enough that the filtered rows
+// are still in the cache when they are undone, large enough that zlib is
+// called seldom (64 KiB was measurably slower, 1 MiB no faster).
 constexpr size_t kPiece = 64 * 1024;
-constexpr size_t kBatchBytes = 64 * 1024;
+constexpr size_t kBatchBytes = 256 * 1024;
 
 // A chunk's CRC covers its type and data; the data is read a piece at a time.
 bool CrcHolds(const ByteSource& source, const PngChunkSpan& chunk, uint8_t* scratch) {
