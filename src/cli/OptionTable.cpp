@@ -104,7 +104,7 @@ constexpr OptionSpec kOptions[] = {
     Bpp("--JP2-BPP", S(output, jp2Bpp), "jp2", "JP2 BPP", "Invalid jp2-bpp value"),
     Bpp("--JPG-BPP", S(output, jpgBpp), "jpg", "JPG BPP", "Invalid jpg-bpp value"),
     Whole("--JPG-QUALITY", S(output, jpgQuality)).For("jpg").Label("JPG Quality")
-        .Checked(ValueCheck::Range, "Invalid jpg-quality value", kQualityRange),
+        .CheckedInRange("Invalid jpg-quality value"),
     Word("--JPG-CHROMA", S(output, jpgChroma), kChromaSubsamplings).For("jpg").Label("JPG Chroma Subsampling"),
     Word("--JPG-SAVE-AS", S(output, jpgSaveAs), kJpegSaveModes).For("jpg").Label("JPG Save As"),
     Bpp("--JXR-BPP", S(output, jxrBpp), "jxr", "JXR BPP", "Invalid jxr-bpp value"),
@@ -126,21 +126,21 @@ constexpr OptionSpec kOptions[] = {
     Bpp("--WBMP-BPP", S(output, wbmpBpp), "wbmp", "WBMP BPP", "Invalid wbmp-bpp value"),
     Bpp("--WEBP-BPP", S(output, webpBpp), "webp", "WEBP BPP", "Invalid webp-bpp value"),
     Whole("--WEBP-QUALITY", S(output, webpQuality)).For("webp").Label("WEBP Quality")
-        .Checked(ValueCheck::Range, "Invalid webp-quality value", kQualityRange),
+        .CheckedInRange("Invalid webp-quality value"),
     Whole("--WEBP-EFFORT", S(output, webpEffort)).For("webp").Label("WEBP Effort")
-        .Checked(ValueCheck::Range, "Invalid webp-effort value", kWebpEffortRange),
+        .CheckedInRange("Invalid webp-effort value"),
     Bpp("--XPM-BPP", S(output, xpmBpp), "xpm", "XPM BPP", "Invalid xpm-bpp value"),
     Bpp("--AVIF-BPP", S(output, avifBpp), "avif", "AVIF BPP", "Invalid avif-bpp value"),
     Whole("--AVIF-QUALITY", S(output, avifQuality)).For("avif").Label("AVIF Quality")
-        .Checked(ValueCheck::Range, "Invalid avif-quality value", kQualityRange),
+        .CheckedInRange("Invalid avif-quality value"),
     Whole("--AVIF-SPEED", S(output, avifSpeed)).For("avif").Label("AVIF Speed")
-        .Checked(ValueCheck::Range, "Invalid avif-speed value", kAvifSpeedRange),
+        .CheckedInRange("Invalid avif-speed value"),
     Word("--AVIF-CHROMA", S(output, avifChroma), kAvifChromas).For("avif").Label("AVIF Chroma Subsampling"),
     Bpp("--JXL-BPP", S(output, jxlBpp), "jxl", "JXL BPP", "Invalid jxl-bpp value"),
     Whole("--JXL-QUALITY", S(output, jxlQuality)).For("jxl").Label("JXL Quality")
-        .Checked(ValueCheck::Range, "Invalid jxl-quality value", kQualityRange),
+        .CheckedInRange("Invalid jxl-quality value"),
     Whole("--JXL-EFFORT", S(output, jxlEffort)).For("jxl").Label("JXL Effort")
-        .Checked(ValueCheck::Range, "Invalid jxl-effort value", kJxlEffortRange),
+        .CheckedInRange("Invalid jxl-effort value"),
 
     // Transform and adjustment. "Width" and "Height" are followed by the
     // word of their unit on the same debug line.
@@ -162,11 +162,11 @@ constexpr OptionSpec kOptions[] = {
     Flag("--FLIP-HORIZONTAL", S(transform, doImageFlipHorizontal)).Label("Flip Horizontal"),
     Flag("--FLIP-VERTICAL", S(transform, doImageFlipVertical)).Label("Flip Vertical"),
     Whole("--BRIGHTNESS", S(adjustment, imageBrightness)).Also(kCorrecting).Label("Brightness").ShownWhen(kCorrecting)
-        .Checked(ValueCheck::Range, "Invalid brightness value", kBrightnessRange),
+        .CheckedInRange("Invalid brightness value"),
     Whole("--CONTRAST", S(adjustment, imageContrast)).Also(kCorrecting).Label("Contrast").ShownWhen(kCorrecting)
-        .Checked(ValueCheck::Range, "Invalid contrast value", kContrastRange),
+        .CheckedInRange("Invalid contrast value"),
     Fraction("--GAMMA", S(adjustment, imageGamma)).Also(kCorrecting).Label("Gamma").ShownWhen(kCorrecting)
-        .Checked(ValueCheck::Range, "Invalid gamma value", kGammaRange),
+        .CheckedInRange("Invalid gamma value"),
     Flag("--INVERT", S(adjustment, imageInvert)).Also(kCorrecting).Label("Invert").ShownWhen(kCorrecting),
     Flag("--GREYSCALE", S(adjustment, doImageGreyscale)).Label("Greyscale"),
     Whole("--THRESHOLD", S(adjustment, imageThreshold)).Also(S(adjustment, doImageThreshold))

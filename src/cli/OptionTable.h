@@ -10,6 +10,7 @@
 
 #include "settings/ConversionSettings.h"
 #include "settings/SettingField.h"
+#include "settings/SettingRanges.h"
 #include "settings/SettingValues.h"
 
 namespace tolvane {
@@ -83,6 +84,10 @@ struct OptionSpec {
     constexpr OptionSpec ShownWhen(SettingField f, int8_t v = 1) const { auto o = *this; o.shownWhen = f; o.shownValue = v; return o; }
     constexpr OptionSpec Checked(ValueCheck c, std::string_view message, ValueRange r = {}) const {
         auto o = *this; o.check = c; o.checkMessage = message; o.range = r; return o;
+    }
+    // A range check over the bounds the setting has everywhere (settings/SettingRanges.h).
+    constexpr OptionSpec CheckedInRange(std::string_view message) const {
+        return Checked(ValueCheck::Range, message, *RangeOf(field));
     }
 };
 

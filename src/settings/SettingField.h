@@ -31,6 +31,8 @@ public:
     }
 
     constexpr explicit operator bool() const { return at_ != nullptr; }
+    // The same field: each field has accessors of its own.
+    constexpr bool operator==(const SettingField& other) const { return at_ == other.at_; }
     FieldPointer In(ConversionSettings& settings) const { return at_(settings); }
     ConstFieldPointer In(const ConversionSettings& settings) const { return atConst_(settings); }
 
