@@ -25,7 +25,12 @@ public:
         if (status.kind != PathKind::Folder || depth_ > kDeepest) return;
         ++depth_;
         const std::string folder = WithTrailingSlash(path);
-        for (const std::string& name : ListFolder(folder)) Take(folder + name);
+        // In the system's order: sorting a large folder would cost more than
+        // the look, which stops after a few hundred entries.
+        VisitFolder(folder, [&](const std::string& name) {
+            Take(folder + name);
+            return !Done();
+        });
         --depth_;
     }
 

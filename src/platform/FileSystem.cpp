@@ -71,14 +71,21 @@ PathStatus StatPathAt(int folder, const std::string& name, const std::string& pa
     return StatusOf(result, info);
 }
 
-std::vector<std::string> ListFolder(const std::string& folder) {
-    std::vector<std::string> names;
+void VisitFolder(const std::string& folder, const std::function<bool(std::string name)>& visit) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-    if (!dir) return names;
+    if (!dir) return;
     while (const dirent* entry = readdir(dir.get())) {
         std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(std::move(name));
+        if (name != "." && name != ".." && !visit(std::move(name))) return;
     }
+}
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    VisitFolder(folder, [&](std::string name) {
+        names.push_back(std::move(name));
+        return true;
+    });
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct OpenedFolder {
 // Names of the entries of a folder, without "." and "..", in byte order so
 // that gathering is the same on every run. Empty when it cannot be listed.
 std::vector<std::string> ListFolder(const std::string& folder);
+// Calls `visit` with the name of each entry of a folder, without "." and "..",
+// in the order the system keeps them, until it answers false: for a look that
+// may stop early. Nothing when the folder cannot be listed.
+void VisitFolder(const std::string& folder, const std::function<bool(std::string name)>& visit);
 
 // The path with a '/' appended when it does not already end with one.
 std::string WithTrailingSlash(std::string path);
