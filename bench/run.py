@@ -6,8 +6,9 @@ converters on the benchmark corpus (see corpus.sh) and prints medians.
                  [--scenarios jpg,resize,decode,...] [--tools tolvane-1,bare-1,...]
 
 Every tool runs each scenario once per round, the tools in turn, so a drift
-of the machine's speed touches them alike. Each run is a whole process timed
-by /usr/bin/time (wall seconds, largest resident set of a single process).
+of the machine's speed touches them alike. Each run is a whole process, timed
+from its start to its end; /usr/bin/time reads the largest resident set of a
+single process.
 """
 import argparse
 import os
@@ -17,6 +18,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 JPG_FLAGS = 95 | 0x10000  # quality 95, 4:4:4
@@ -171,13 +173,18 @@ def command(tool, scenario, inputs, out, files, threads, tolvane, bare):
 
 
 def timed(cmd, stdin_files, cwd, env):
+    # /usr/bin/time gives the largest resident set; its wall clock counts in
+    # hundredths, too coarse for the small files' tenth of a second, so the
+    # wall time is taken here around the same process.
     with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
         data = ("\n".join(stdin_files) + "\n").encode() if stdin_files is not None else None
+        start = time.perf_counter()
         subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", report.name] + cmd, input=data, cwd=cwd, env=env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        stdin=None if data is not None else subprocess.DEVNULL)
+        seconds = time.perf_counter() - start
         fields = report.read().split()
-    return float(fields[-2]), int(fields[-1]) / 1024.0
+    return seconds, int(fields[-1]) / 1024.0
 
 
 def scenario_inputs(scenario, corpus, work):
@@ -242,7 +249,7 @@ def main():
             produced = min(p for _, _, p, _ in samples)
             size = max(b for _, _, _, b in samples) / 1e6
             results[(scenario, tool)] = (megapixels / seconds, len(files) / seconds, rss, size)
-            print("| %s | %s | %d | %.1f | %.2f | %.1f | %.1f | %.0f | %d | %.2f |" % (
+            print("| %s | %s | %d | %.1f | %.3f | %.1f | %.1f | %.0f | %d | %.2f |" % (
                 scenario, tool, len(files), megapixels, seconds, megapixels / seconds, len(files) / seconds, rss,
                 produced, size), flush=True)
     converted = [s for s in args.scenarios.split(",") if s not in ENCODERS]
