@@ -117,6 +117,8 @@ PreviewPane::~PreviewPane() { watcher_.disconnect(); }
 void PreviewPane::Show(const std::string& path, const std::string& extension, const ConversionSettings& settings) {
     if (path.empty()) {
         waiting_.reset();
+        // A render still running is of a file no longer selected.
+        showRunning_ = false;
         shown_ = PreviewResult{};
         picture_->clear();
         info_->setText(UiText(app_, "General", "Preview empty"));
@@ -132,6 +134,7 @@ void PreviewPane::Show(const std::string& path, const std::string& extension, co
 
 void PreviewPane::Start(Request request) {
     info_->setText(UiText(app_, "General", "Preview rendering"));
+    showRunning_ = true;
     const std::string scratch = QDir::tempPath().toStdString();
     watcher_.setFuture(QtConcurrent::run([request = std::move(request), scratch] {
         return RenderPreviewFile(request.settings, request.extension, request.path, scratch);
@@ -146,6 +149,7 @@ void PreviewPane::Finished() {
         Start(std::move(next));
         return;
     }
+    if (!showRunning_) return;
     shown_ = watcher_.result();
     if (!shown_.failure.empty()) {
         picture_->clear();

@@ -76,6 +76,9 @@ private:
     QLabel* info_;
     QFutureWatcher<PreviewResult> watcher_;
     std::optional<Request> waiting_;
+    // Whether the render running is shown when it ends: not once the pane
+    // was cleared meanwhile.
+    bool showRunning_ = true;
     PreviewResult shown_;
 };
 

@@ -26,6 +26,7 @@
 #include "ui/DesktopFixture.h"
 #include "ui/InputChoicePopup.h"
 #include "ui/LayoutChecks.h"
+#include "ui/UiText.h"
 #include "update/LocalHttpServer.h"
 
 namespace tolvane::test {
@@ -469,6 +470,20 @@ TEST_F(MainWindowTest, PreviewShowsTheSelectedFileConvertedWithTheCurrentSetting
     ASSERT_TRUE(selectAndWait(2));
     EXPECT_NE(window->preview()->shown().failure, "");
     EXPECT_TRUE(window->preview()->infoLabel()->text().startsWith("No preview:"));
+}
+
+TEST_F(MainWindowTest, APreviewFinishedAfterTheListWasClearedIsNotShown) {
+    PreviewPane pane(app);
+    QSignalSpy rendered(&pane, &PreviewPane::Rendered);
+    pane.Show(MakePng("in/a.png", 64, 48), "png", app.settings);
+    // The list emptied while the file is still being rendered.
+    pane.Show(std::string(), "png", app.settings);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.rendering(), 10000);
+    QTest::qWait(50);
+    EXPECT_EQ(rendered.count(), 0);
+    EXPECT_EQ(pane.shown().path, "");
+    EXPECT_TRUE(pane.pictureLabel()->pixmap().isNull());
+    EXPECT_EQ(pane.infoLabel()->text(), UiText(app, "General", "Preview empty"));
 }
 
 }  // namespace
