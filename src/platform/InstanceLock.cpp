@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/Console.h"
 
@@ -13,10 +14,13 @@ namespace tolvane {
 
 namespace {
 
+bool IsPrivate(const struct stat& info) {
+    return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 0077) == 0;
+}
+
 bool IsPrivateFolder(const std::string& folder) {
     struct stat info{};
-    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-           (info.st_mode & 0077) == 0;
+    return lstat(folder.c_str(), &info) == 0 && IsPrivate(info);
 }
 
 std::string TemporaryBase() {
@@ -56,8 +60,17 @@ std::string RuntimeFolder() {
     if (runtime && *runtime) {
         std::string folder = runtime;
         if (folder.back() != '/') folder += '/';
+        // The lock and the socket that takes paths live here: a folder that
+        // others may enter or write (a runtime folder set wrongly) would let
+        // them hold the lock, or listen in the window's place.
         struct stat info{};
-        if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return folder;
+        if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            if (IsPrivate(info)) return folder;
+            static bool warned = false;
+            if (!std::exchange(warned, true))
+                ConsoleWriteError("Warning: the runtime folder " + folder +
+                                  " is open to other users; using a private folder instead.");
+        }
     }
     return SharedTemporaryFolder();
 }

@@ -22,7 +22,8 @@ private:
     int fd_ = -1;
 };
 
-// $XDG_RUNTIME_DIR when it is a folder, else the private folder
+// $XDG_RUNTIME_DIR when it is a folder of this user that nobody else may
+// enter (with a warning when it is not private), else the private folder
 // tolvane-<uid> in $TMPDIR or /tmp; when another user holds that name, a
 // fresh private folder beside it, with a warning on standard error. Ends
 // with '/'; empty on failure.

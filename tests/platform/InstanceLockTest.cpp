@@ -34,3 +34,23 @@ TEST(InstanceLock, ASquattedTemporaryFolderIsNamedAndAvoided) {
     EXPECT_TRUE(fs::exists(folder + "Product.lock"));
     EXPECT_TRUE(fs::is_empty(temp / "theirs"));
 }
+
+// The lock and the path socket stay out of a runtime folder that others may
+// enter; a private one is used as it is.
+TEST(InstanceLock, ARuntimeFolderOpenToOthersIsNotUsed) {
+    TempDir temp;
+    ScopedEnv tmp("TMPDIR", temp.path().string());
+    testing::internal::CaptureStderr();
+    for (const auto& [mode, used] : {std::pair{fs::perms::all, false}, std::pair{fs::perms(0750), false},
+                                     std::pair{fs::perms::owner_all, true}}) {
+        const fs::path runtime = temp / ("run-" + std::to_string(static_cast<int>(mode)));
+        fs::create_directory(runtime);
+        fs::permissions(runtime, mode);
+        ScopedEnv env("XDG_RUNTIME_DIR", runtime.string());
+        const std::string folder = RuntimeFolder();
+        EXPECT_EQ(folder == runtime.string() + "/", used) << folder;
+    }
+    // Said once, not at every look.
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("is open to other users"), std::string::npos) << err;
+}
