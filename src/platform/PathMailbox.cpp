@@ -66,6 +66,14 @@ bool PathMailbox::Open(const std::string& name) {
 std::vector<std::string> PathMailbox::Receive() {
     const int connection = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) return {};
+    // Only this user's own starts hand over paths, whatever the socket
+    // file's permissions or its folder's.
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) {
+        close(connection);
+        return {};
+    }
     // A sender that stalls is given up on, so the window never waits long.
     std::string bytes;
     char buffer[65536];
