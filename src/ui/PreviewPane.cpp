@@ -25,6 +25,12 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 // Any output bitmap (palette, grey, 16 bits a sample, floating point) as an
 // ARGB picture no larger than kPreviewSide a side.
 QImage ToPicture(FIBITMAP* bitmap) {
+    // Made small first, so that no copy of a large output is made in full.
+    Bitmap small;
+    if (FreeImage_GetWidth(bitmap) > kPreviewSide || FreeImage_GetHeight(bitmap) > kPreviewSide) {
+        small.reset(FreeImage_MakeThumbnail(bitmap, kPreviewSide, FALSE));
+        if (small) bitmap = small.get();
+    }
     Bitmap standard;
     FIBITMAP* source = bitmap;
     switch (FreeImage_GetImageType(bitmap)) {

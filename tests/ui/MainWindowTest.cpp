@@ -472,6 +472,21 @@ TEST_F(MainWindowTest, PreviewShowsTheSelectedFileConvertedWithTheCurrentSetting
     EXPECT_TRUE(window->preview()->infoLabel()->text().startsWith("No preview:"));
 }
 
+// A picture larger than the pane keeps is made small in every output depth:
+// palette, one bit, grey, true colour and floating point.
+TEST_F(MainWindowTest, ALargeOutputIsPreviewedSmallInEveryDepth) {
+    const std::string path = temp.str() + "wide.png";
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, SolidBitmap(1500, 30, 24, {200, 40, 40}).get(), path.c_str()));
+    for (const char* extension : {"gif", "pbm", "pgm", "png", "pfm"}) {
+        const PreviewResult result = RenderPreviewFile(app.settings, extension, path, temp.str());
+        EXPECT_EQ(result.failure, "") << extension;
+        EXPECT_EQ(QSize(result.width, result.height), QSize(1500, 30)) << extension;
+        EXPECT_EQ(result.picture.size(), QSize(kPreviewSide, 20)) << extension;
+        if (std::string_view(extension) == "gif" || std::string_view(extension) == "png")
+            EXPECT_EQ(result.picture.pixelColor(500, 10), QColor(200, 40, 40)) << extension;
+    }
+}
+
 TEST_F(MainWindowTest, APreviewFinishedAfterTheListWasClearedIsNotShown) {
     PreviewPane pane(app);
     QSignalSpy rendered(&pane, &PreviewPane::Rendered);
