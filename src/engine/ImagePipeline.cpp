@@ -158,14 +158,18 @@ bool RenderPreview(const ConversionSettings& settings, const ConversionJob& job,
         }
         static std::atomic<unsigned> next{0};
         const std::string base = WithTrailingSlash(scratchFolder) + ".tolvane-preview-" + std::to_string(::getpid()) + "-";
-        if (!pending.Create([&] { return base + std::to_string(next++); })) {
+        // Without a name where it can be, so that nothing of it outlives a
+        // process killed in the middle of writing it.
+        const bool created = (!WrittenByDevil(job.choices.conversion) && pending.CreateUnnamed(base + "0", {})) ||
+                             pending.Create([&] { return base + std::to_string(next++); });
+        if (!created) {
             file.failure = WithSystemError("cannot write the scratch file");
             return false;
         }
-        const bool written =
-            WriteOutputImage(preview.bitmap.get(), job.choices, settings.output, file.metadata, pending) && pending.Close();
+        bool written = WriteOutputImage(preview.bitmap.get(), job.choices, settings.output, file.metadata, pending);
         struct stat info {};
-        if (written && ::stat(pending.path().c_str(), &info) == 0) preview.outputBytes = static_cast<uint64_t>(info.st_size);
+        written = written && std::fflush(pending.stream()) == 0 && ::fstat(::fileno(pending.stream()), &info) == 0;
+        if (written) preview.outputBytes = static_cast<uint64_t>(info.st_size);
         pending.Discard();
         if (!written) file.failure = "the output format could not write this picture";
         return written;

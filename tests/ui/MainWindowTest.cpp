@@ -473,18 +473,25 @@ TEST_F(MainWindowTest, PreviewShowsTheSelectedFileConvertedWithTheCurrentSetting
 }
 
 // A picture larger than the pane keeps is made small in every output depth:
-// palette, one bit, grey, true colour and floating point.
+// palette, one bit, grey, true colour and floating point; the scratch
+// output is gone after each.
 TEST_F(MainWindowTest, ALargeOutputIsPreviewedSmallInEveryDepth) {
     const std::string path = temp.str() + "wide.png";
     ASSERT_TRUE(FreeImage_Save(FIF_PNG, SolidBitmap(1500, 30, 24, {200, 40, 40}).get(), path.c_str()));
-    for (const char* extension : {"gif", "pbm", "pgm", "png", "pfm"}) {
-        const PreviewResult result = RenderPreviewFile(app.settings, extension, path, temp.str());
+    const std::string scratch = temp.str() + "scratch/";
+    std::filesystem::create_directory(scratch);
+    for (const char* extension : {"gif", "pbm", "pgm", "png", "pfm", "pcx"}) {
+        const PreviewResult result = RenderPreviewFile(app.settings, extension, path, scratch);
         EXPECT_EQ(result.failure, "") << extension;
         EXPECT_EQ(QSize(result.width, result.height), QSize(1500, 30)) << extension;
         EXPECT_EQ(result.picture.size(), QSize(kPreviewSide, 20)) << extension;
         if (std::string_view(extension) == "gif" || std::string_view(extension) == "png")
             EXPECT_EQ(result.picture.pixelColor(500, 10), QColor(200, 40, 40)) << extension;
+        EXPECT_GT(result.outputBytes, 0u) << extension;
+        // Uncompressed, three floats a pixel: every byte is counted.
+        if (std::string_view(extension) == "pfm") EXPECT_GE(result.outputBytes, 1500u * 30 * 12);
     }
+    EXPECT_TRUE(std::filesystem::is_empty(scratch));
 }
 
 TEST_F(MainWindowTest, APreviewFinishedAfterTheListWasClearedIsNotShown) {
