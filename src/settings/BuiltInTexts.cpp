@@ -101,6 +101,7 @@ constexpr TextPair kBuiltInTexts[] = {
     {"Invalid input formats", "The input formats chosen in the preferences cannot be read:\r\n%s1%\r\n\r\nOnly PNG files are taken until the list is corrected on the Input page."},
     {"Path empty", "%s1%: empty file"},
     {"Path not readable", "%s1%: not a file that can be read"},
+    {"Paths not added more", "and %s1% more"},
     {"Failed files", "Failed Files"},
     {"Files in progress", "In progress: %s1%"},
     {"Shard summary", "Shard %s1%: files converted: %s2% of %s3%, of %s4% in the whole set"},

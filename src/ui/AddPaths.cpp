@@ -21,6 +21,9 @@ namespace {
 
 // How often a delivery looks again whether the modal window has closed.
 constexpr int kRetryMilliseconds = 250;
+// Paths named one a line in the warning; more would push its button off the
+// screen (a file manager may hand over hundreds).
+constexpr qsizetype kMostNamed = 10;
 
 std::string Absolute(const std::string& path) {
     std::error_code error;
@@ -64,6 +67,11 @@ void AddPathsToList(MainWindow& window, const std::vector<std::string>& paths) {
             refused << UiText(app, "Msg", key, QString::fromStdString(given));
     }
     window.PostLayout();
+    if (refused.size() > kMostNamed) {
+        const qsizetype more = refused.size() - kMostNamed;
+        refused.resize(kMostNamed);
+        refused << UiText(app, "Msg", "Paths not added more", QString::number(more));
+    }
     if (!refused.isEmpty())
         ShowWarning(window.desktop(), UiText(app, "Msg", "Paths not added") + "\n\n" + refused.join('\n'), &window);
 }

@@ -35,7 +35,7 @@ TEST(MessageCatalogue, EveryBuiltInTextIsFoundByItsGroupAndKey) {
         EXPECT_EQ(catalogue.CatalogueText(group, pair.first), pair.second) << group << "/" << pair.first;
     }
     EXPECT_EQ(groups, 8u);
-    EXPECT_EQ(entries, 379u);
+    EXPECT_EQ(entries, 380u);
 }
 
 TEST(MessageCatalogue, Lookups) {

@@ -48,6 +48,20 @@ TEST_F(AddPathsTest, GivenFilesAndFoldersAreListedAndTheRestNamed) {
     EXPECT_EQ(RowTexts().size(), 3);
 }
 
+// Hundreds of files handed over are not all named: the warning stays on the
+// screen.
+TEST_F(AddPathsTest, ManyPathsNotAddedAreCountedPastTheFirstTen) {
+    std::vector<std::string> missing;
+    for (int i = 0; i < 250; ++i) missing.push_back(temp.str() + "gone/" + std::to_string(i) + ".png");
+    AddPathsToList(*window, missing);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QStringList lines = dialogs.messages[0].text.split('\n');
+    ASSERT_EQ(lines.size(), 2 + 10 + 1);
+    EXPECT_EQ(lines[2], Q(missing[0] + ": not found"));
+    EXPECT_EQ(lines[11], Q(missing[9] + ": not found"));
+    EXPECT_EQ(lines[12], "and 240 more");
+}
+
 // A later `tolvane --add` while this window is open hands its paths over;
 // they wait while a modal window is open.
 TEST_F(AddPathsTest, PathsSentByALaterStartReachTheList) {
