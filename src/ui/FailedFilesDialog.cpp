@@ -1,8 +1,10 @@
 #include "ui/FailedFilesDialog.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -28,9 +30,14 @@ FailedFilesDialog::FailedFilesDialog(QWidget* parent, AppContext& app, const std
     buttons->button(QDialogButtonBox::Close)->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    // Wide enough for a path and a reason side by side at the desktop's font.
+    // Wide enough for a path and a reason side by side at the desktop's font,
+    // but within the screen, so that Close stays in reach at a large font or
+    // scale.
     const int em = fontMetrics().averageCharWidth();
-    resize(90 * em, 24 * fontMetrics().height());
+    QSize size(90 * em, 24 * fontMetrics().height());
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    resize(size);
 }
 
 }  // namespace tolvane

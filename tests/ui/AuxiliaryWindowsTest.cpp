@@ -4,11 +4,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "ui/AboutWindow.h"
 #include "ui/ConverterFinderWindow.h"
 #include "ui/DesktopFixture.h"
+#include "ui/FailedFilesDialog.h"
 #include "ui/DesktopUpdatePrompts.h"
 #include "ui/InputChoicePopup.h"
 #include "ui/LayoutChecks.h"
@@ -165,10 +167,15 @@ TEST_F(AuxiliaryWindowsTest, DialogTextsAreWholeAtALargeDesktopFont) {
     dialogs.emplace_back(new InputChoicePopup(*window));
     dialogs.emplace_back(new ConversionProgressDialog(*window, 5, [] {}));
     dialogs.emplace_back(new UninstallPage(app, this->dialogs));
+    dialogs.emplace_back(new FailedFilesDialog(window.get(), app, {{"/pictures/a.png", "not a PNG file"}}));
     for (auto& dialog : dialogs) {
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         dialog->show();
         QApplication::processEvents();
+        // Its buttons within reach: never larger than the screen.
+        const QSize screen = dialog->screen()->availableGeometry().size();
+        EXPECT_TRUE(screen.expandedTo(dialog->size()) == screen)
+            << dialog->metaObject()->className() << " " << dialog->width() << "x" << dialog->height();
         for (const QLabel* label : dialog->findChildren<QLabel*>())
             if (label->isVisible()) EXPECT_EQ(ClippedLabel(*label), QString()) << dialog->metaObject()->className();
         for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
