@@ -22,10 +22,12 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "cli/Profile.h"
 #include "formats/FormatCatalogue.h"
@@ -164,18 +166,21 @@ QString AddFilesFilter(Desktop& desktop) {
     return entries.join(";;");
 }
 
-// A stored place and size kept on the screen that holds most of it (else the
-// primary one): never larger than the screen's free area, never below the
-// minimum, and moved so that the whole window, title bar included, shows.
-QRect PlaceOnScreen(const QRect& stored, const QSize& minimum) {
+// A stored place (of the frame) and size (inside it) kept on the screen that
+// holds most of it (else the primary one): never larger than the screen's
+// free area, never below the minimum, and moved so that the whole window,
+// title bar included, shows. `frame` is what the window manager adds around
+// the window, once it is known.
+QRect PlaceOnScreen(const QRect& stored, const QSize& minimum, const QMargins& frame = {}) {
     const QScreen* screen = QGuiApplication::screenAt(stored.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return QRect(stored.topLeft(), stored.size().expandedTo(minimum));
-    const QRect free = screen->availableGeometry();
+    const QRect all = screen->availableGeometry();
+    const QRect free = all.marginsRemoved(frame);
     const int w = std::clamp(stored.width(), minimum.width(), std::max(minimum.width(), free.width()));
     const int h = std::clamp(stored.height(), minimum.height(), std::max(minimum.height(), free.height()));
-    const int x = std::clamp(stored.x(), free.left(), std::max(free.left(), free.right() + 1 - w));
-    const int y = std::clamp(stored.y(), free.top(), std::max(free.top(), free.bottom() + 1 - h));
+    const int x = std::clamp(stored.x(), all.left(), std::max(all.left(), free.right() + 1 - frame.left() - w));
+    const int y = std::clamp(stored.y(), all.top(), std::max(all.top(), free.bottom() + 1 - frame.top() - h));
     return QRect(x, y, w, h);
 }
 
@@ -839,6 +844,27 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) { event->accept(); }
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!std::exchange(placedWithFrame_, true)) KeepFrameOnScreen(20);
+}
+
+// The stored place was kept on the screen before the window manager's frame
+// was known; with a title bar, a window placed at the bottom lost its status
+// bar below the screen. The frame is known a little after the window shows
+// (never without a window manager): looked for a few times, for a second.
+void MainWindow::KeepFrameOnScreen(int looksLeft) {
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull()) {
+        if (looksLeft > 1) QTimer::singleShot(50, this, [this, looksLeft] { KeepFrameOnScreen(looksLeft - 1); });
+        return;
+    }
+    if (isMaximized() || isFullScreen()) return;
+    const QRect placed = PlaceOnScreen(QRect(pos(), size()), minimumSize(), frame);
+    if (placed.topLeft() != pos()) move(placed.topLeft());
+    if (placed.size() != size()) resize(placed.size());
+}
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();

@@ -134,11 +134,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void KeepFrameOnScreen(int looksLeft);
+    bool placedWithFrame_ = false;
     void BuildMenus();
     void BuildMainToolbar();
     void BuildContent();

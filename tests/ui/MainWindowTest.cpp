@@ -367,7 +367,7 @@ TEST_F(MainWindowTest, MenusHaveAltKeysAndDeleteRemovesRows) {
 }
 
 // A stored size larger than the screen, or a place off it, opens a window
-// that fits on the screen whole.
+// that fits on the screen whole, its frame included.
 TEST_F(MainWindowTest, StoredGeometryIsKeptOnTheScreen) {
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     struct Case {
@@ -384,6 +384,10 @@ TEST_F(MainWindowTest, StoredGeometryIsKeptOnTheScreen) {
         EXPECT_TRUE(free.contains(geometry)) << c.x << " " << c.y << " " << c.width;
         EXPECT_GE(placed.width(), 510);
         EXPECT_GE(placed.height(), 330);
+        // Once shown, with the frame the window system adds.
+        placed.show();
+        for (int looks = 0; looks < 100 && !free.contains(placed.frameGeometry()); ++looks) QTest::qWait(20);
+        EXPECT_TRUE(free.contains(placed.frameGeometry())) << c.x << " " << c.y << " " << c.width;
     }
 }
 
