@@ -504,7 +504,8 @@ TEST_F(MainWindowTest, APreviewFinishedAfterTheListWasClearedIsNotShown) {
     pane.Show(MakePng("in/a.png", 64, 48), "png", app.settings);
     // The list emptied while the file is still being rendered.
     pane.Show(std::string(), "png", app.settings);
-    QTRY_VERIFY_WITH_TIMEOUT(!pane.rendering(), 10000);
+    for (int looks = 0; looks < 500 && pane.rendering(); ++looks) QTest::qWait(20);
+    ASSERT_FALSE(pane.rendering());
     QTest::qWait(50);
     EXPECT_EQ(rendered.count(), 0);
     EXPECT_EQ(pane.shown().path, "");
