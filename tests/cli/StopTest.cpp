@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "support/ImageFixtures.h"
@@ -69,16 +70,34 @@ struct LargeBatch {
         }
         return false;
     }
-    // Sends the signals once the first output is being written.
+    // Whether `signal` waits to be taken by the process, which blocks it
+    // and reads it on a thread of its own. A process that has ended holds
+    // none.
+    static bool Pending(pid_t pid, int signal) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.starts_with("State:") && line.find('Z') != std::string::npos) return false;
+            if (line.starts_with("ShdPnd:")) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+        }
+        return false;
+    }
+    // Sends the signals once the first output is being written, each one
+    // only once the process has taken the one before: two signals of a kind
+    // pending at once are one signal, and a busy machine can hold the
+    // process back long enough for that.
     RunOptions SignalWhenWriting(std::vector<int> signals) const {
         RunOptions options;
         options.whileRunning = [this, signals](pid_t pid) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (!Writing(pid) && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const auto waitFor = [&](const auto& done) {
+                while (!done() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            };
+            waitFor([&] { return Writing(pid); });
             for (int signal : signals) {
                 kill(pid, signal);
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                waitFor([&] { return !Pending(pid, signal); });
             }
         };
         return options;
