@@ -24,6 +24,8 @@ namespace tolvane {
 
 namespace {
 
+bool Stopped(const std::atomic<bool>* keepRunning) { return keepRunning && !keepRunning->load(); }
+
 void ReadSize(const Bitmap& bitmap, int& width, int& height) {
     width = bitmap ? static_cast<int>(FreeImage_GetWidth(bitmap.get())) : 0;
     height = bitmap ? static_cast<int>(FreeImage_GetHeight(bitmap.get())) : 0;
@@ -32,7 +34,7 @@ void ReadSize(const Bitmap& bitmap, int& width, int& height) {
 }  // namespace
 
 Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
-                   const WatermarkResources* watermark) {
+                   const WatermarkResources* watermark, const std::atomic<bool>* keepRunning) {
     TakeLibraryMessages();
     const std::string& extension = job.choices.conversion;
     const auto mode = static_cast<MetadataMode>(settings.output.metadata);
@@ -40,7 +42,7 @@ Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job,
     file.metadata = ImageMetadata{};
     Bitmap bitmap = LoadCheckedInput(file.inputPath, mode != MetadataMode::None || toSrgb ? &file.metadata : nullptr,
                                    &file.failure);
-    if (!bitmap) return bitmap;
+    if (!bitmap || Stopped(keepRunning)) return Bitmap();
     int width = 0;
     int height = 0;
     ReadSize(bitmap, width, height);
@@ -53,22 +55,27 @@ Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job,
     KeepOnly(file.metadata, mode);
     NoteStepEffects(file.metadata, settings.transform, settings.adjustment);
 
+    if (Stopped(keepRunning)) return Bitmap();
     bitmap = ApplyRotation(std::move(bitmap), settings.transform);
+    if (Stopped(keepRunning)) return Bitmap();
     ReadSize(bitmap, width, height);
     bitmap = ApplyResize(std::move(bitmap), settings.transform, width, height);
     bitmap = FitIconLimit(std::move(bitmap), extension);
-    if (!bitmap) return bitmap;
+    if (!bitmap || Stopped(keepRunning)) return Bitmap();
     ReadSize(bitmap, width, height);
     // 16-bit samples stay when the output keeps them; otherwise they come
     // down to 8 bits before any colour work.
     if (ChooseOutputBpp(job.choices, file.sourceBpp) < 48) bitmap = ToEightBitsPerChannel(std::move(bitmap));
     bitmap = FlattenUnlessKept(std::move(bitmap), extension);
 
+    if (Stopped(keepRunning)) return Bitmap();
     bitmap = ApplyFlips(std::move(bitmap), settings.transform);
     bitmap = AdjustColours(std::move(bitmap), settings.adjustment);
+    if (Stopped(keepRunning)) return Bitmap();
     bitmap = ApplyGreyscale(std::move(bitmap), settings.adjustment);
     bitmap = ApplyThreshold(std::move(bitmap), settings.adjustment);
     bitmap = ApplyDither(std::move(bitmap), settings.adjustment);
+    if (Stopped(keepRunning)) return Bitmap();
     bitmap = ApplyFrame(std::move(bitmap), settings.frame);
     // The final size and depth are known from here on, so a watermark text
     // shows this file's values, the ones its name gets.
@@ -76,7 +83,10 @@ Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job,
     file.finalHeight = height;
     file.outputBpp = ChooseOutputBpp(job.choices, file.sourceBpp);
     bitmap = ApplyWatermark(std::move(bitmap), settings, watermark, MakeTokenExpander(job, file));
-    return ApplyColourDepth(std::move(bitmap), job.choices, file);
+    if (Stopped(keepRunning)) return Bitmap();
+    bitmap = ApplyColourDepth(std::move(bitmap), job.choices, file);
+    if (Stopped(keepRunning)) return Bitmap();
+    return bitmap;
 }
 
 namespace {
@@ -148,12 +158,13 @@ bool RenderToTemporary(const ConversionSettings& settings, const ConversionJob& 
 }
 
 bool RenderPreview(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
-                   const WatermarkResources* watermark, const std::string& scratchFolder, RenderedPreview& preview) {
+                   const WatermarkResources* watermark, const std::string& scratchFolder, RenderedPreview& preview,
+                   const std::atomic<bool>* keepRunning) {
     PendingFile pending;
-    return FailsAloneWithoutMemory(pending, file, [&] {
-        preview.bitmap = RenderImage(settings, job, file, watermark);
+    const bool rendered = FailsAloneWithoutMemory(pending, file, [&] {
+        preview.bitmap = RenderImage(settings, job, file, watermark, keepRunning);
         if (!preview.bitmap) {
-            if (file.failure.empty()) file.failure = kOutOfMemory;
+            if (file.failure.empty() && !Stopped(keepRunning)) file.failure = kOutOfMemory;
             return false;
         }
         static std::atomic<unsigned> next{0};
@@ -174,6 +185,10 @@ bool RenderPreview(const ConversionSettings& settings, const ConversionJob& job,
         if (!written) file.failure = "the output format could not write this picture";
         return written;
     });
+    // Whatever came of it, nobody waits for it any more.
+    preview.stopped = Stopped(keepRunning);
+    if (preview.stopped) preview.bitmap.reset();
+    return rendered && !preview.stopped;
 }
 
 bool ConvertImage(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,

@@ -2,6 +2,7 @@
 // One input file to one output file: load, the transformation steps, the
 // output depth, naming and writing.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -15,9 +16,11 @@ namespace tolvane {
 
 // Loads `file.inputPath` as PNG whatever its name says and runs every step up
 // to the output depth. Fills in the file's source depth, output depth and
-// final size. Empty when the file cannot be converted.
+// final size. Empty when the file cannot be converted, or when
+// `keepRunning` (if given) was cleared: it is read between the steps, the
+// way a run reads its own before each file.
 Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
-                   const WatermarkResources* watermark);
+                   const WatermarkResources* watermark, const std::atomic<bool>* keepRunning = nullptr);
 
 // Writes the rendered bitmap to a new temporary file in the output file's
 // folder (`file.tempPath`). Nothing else is touched until it is committed.
@@ -51,11 +54,15 @@ bool ConvertImage(const ConversionSettings& settings, const ConversionJob& job, 
 struct RenderedPreview {
     Bitmap bitmap;
     uint64_t outputBytes = 0;
+    bool stopped = false;  // `keepRunning` was cleared before it was done
 };
 
 // False, with the reason in `file.failure`, when the file cannot be
-// converted or the output format cannot write the result.
+// converted or the output format cannot write the result; false and
+// `stopped` when `keepRunning` was cleared meanwhile (an outdated preview):
+// it ends at the next step, the scratch file removed.
 bool RenderPreview(const ConversionSettings& settings, const ConversionJob& job, ConversionFile& file,
-                   const WatermarkResources* watermark, const std::string& scratchFolder, RenderedPreview& preview);
+                   const WatermarkResources* watermark, const std::string& scratchFolder, RenderedPreview& preview,
+                   const std::atomic<bool>* keepRunning = nullptr);
 
 }  // namespace tolvane

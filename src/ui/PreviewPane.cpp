@@ -66,7 +66,8 @@ QImage ToPicture(FIBITMAP* bitmap) {
 }  // namespace
 
 PreviewResult RenderPreviewFile(const ConversionSettings& settings, const std::string& extension,
-                                const std::string& path, const std::string& scratchFolder) {
+                                const std::string& path, const std::string& scratchFolder,
+                                const std::atomic<bool>* keepRunning) {
     PreviewResult result;
     result.path = path;
     result.extension = extension;
@@ -84,8 +85,9 @@ PreviewResult RenderPreviewFile(const ConversionSettings& settings, const std::s
     }
     ConversionFile file = StartFile(job.choices, path, std::string());
     RenderedPreview preview;
-    if (!RenderPreview(settings, job, file, watermark ? &*watermark : nullptr, scratchFolder, preview)) {
+    if (!RenderPreview(settings, job, file, watermark ? &*watermark : nullptr, scratchFolder, preview, keepRunning)) {
         result.failure = file.failure;
+        result.stopped = preview.stopped;
         return result;
     }
     result.width = static_cast<int>(FreeImage_GetWidth(preview.bitmap.get()));
@@ -117,14 +119,23 @@ PreviewPane::PreviewPane(AppContext& app, QWidget* parent) : QWidget(parent), ap
     connect(&watcher_, &QFutureWatcher<PreviewResult>::finished, this, &PreviewPane::Finished);
 }
 
-// A preview still rendering finishes on its own; its result has nowhere to go.
-PreviewPane::~PreviewPane() { watcher_.disconnect(); }
+// A preview still rendering has nowhere to go: it stops at its next step,
+// so that the process can end soon after the window closes.
+PreviewPane::~PreviewPane() {
+    watcher_.disconnect();
+    StopRunning();
+}
+
+void PreviewPane::StopRunning() {
+    if (keepRunning_) *keepRunning_ = false;
+}
 
 void PreviewPane::Show(const std::string& path, const std::string& extension, const ConversionSettings& settings) {
     if (path.empty()) {
         waiting_.reset();
         // A render still running is of a file no longer selected.
         showRunning_ = false;
+        StopRunning();
         shown_ = PreviewResult{};
         picture_->clear();
         info_->setText(UiText(app_, "General", "Preview empty"));
@@ -133,6 +144,7 @@ void PreviewPane::Show(const std::string& path, const std::string& extension, co
     Request request{settings, path, extension};
     if (watcher_.isRunning()) {
         waiting_ = std::move(request);
+        StopRunning();
         return;
     }
     Start(std::move(request));
@@ -142,8 +154,9 @@ void PreviewPane::Start(Request request) {
     info_->setText(UiText(app_, "General", "Preview rendering"));
     showRunning_ = true;
     const std::string scratch = QDir::tempPath().toStdString();
-    watcher_.setFuture(QtConcurrent::run([request = std::move(request), scratch] {
-        return RenderPreviewFile(request.settings, request.extension, request.path, scratch);
+    keepRunning_ = std::make_shared<std::atomic<bool>>(true);
+    watcher_.setFuture(QtConcurrent::run([request = std::move(request), scratch, keepRunning = keepRunning_] {
+        return RenderPreviewFile(request.settings, request.extension, request.path, scratch, keepRunning.get());
     }));
 }
 
@@ -155,7 +168,7 @@ void PreviewPane::Finished() {
         Start(std::move(next));
         return;
     }
-    if (!showRunning_) return;
+    if (!showRunning_ || watcher_.result().stopped) return;
     shown_ = watcher_.result();
     if (!shown_.failure.empty()) {
         picture_->clear();

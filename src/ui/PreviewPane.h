@@ -10,7 +10,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,15 +31,18 @@ struct PreviewResult {
     uint64_t outputBytes = 0;
     std::string extension;
     std::string failure;  // why there is no preview
+    bool stopped = false;  // abandoned before it was done: nothing to show
 };
 
 // The longest side of the picture the pane keeps.
 inline constexpr int kPreviewSide = 1024;
 
 // Converts `path` to `extension` as a run with `settings` would, writing the
-// output only to a scratch file in `scratchFolder`. For any thread.
+// output only to a scratch file in `scratchFolder`. For any thread; stops
+// early once `keepRunning` (if given) is cleared.
 PreviewResult RenderPreviewFile(const ConversionSettings& settings, const std::string& extension,
-                                const std::string& path, const std::string& scratchFolder);
+                                const std::string& path, const std::string& scratchFolder,
+                                const std::atomic<bool>* keepRunning = nullptr);
 
 class PreviewPane : public QWidget {
     Q_OBJECT
@@ -69,6 +74,7 @@ private:
     };
     void Start(Request request);
     void Finished();
+    void StopRunning();
     void ShowPicture();
 
     AppContext& app_;
@@ -79,6 +85,9 @@ private:
     // Whether the render running is shown when it ends: not once the pane
     // was cleared meanwhile.
     bool showRunning_ = true;
+    // Cleared when the render running is no longer wanted (a newer request,
+    // the pane cleared or closed), so that it stops at its next step.
+    std::shared_ptr<std::atomic<bool>> keepRunning_;
     PreviewResult shown_;
 };
 

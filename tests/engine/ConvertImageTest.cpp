@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "engine/ImagePipeline.h"
 #include "engine/OutputNaming.h"
@@ -465,4 +466,45 @@ TEST(ConvertImage, SixteenBitSamplesAreScaledNotToneMapped) {
         EXPECT_EQ(pixel[FI_RGBA_BLUE], c.expectB);
         EXPECT_EQ(pixel[FI_RGBA_ALPHA], c.expectA);
     }
+}
+
+TEST(ConvertImage, AnAbandonedPreviewStopsBeforeItsStepsAndLeavesNoScratchFile) {
+    TempDir dir;
+    const std::string small = (dir / "small.png").string();
+    ASSERT_TRUE(SavePng(MakeFixture(Fixture::Rgba32), small));
+    const std::filesystem::path scratch = dir / "scratch";
+    std::filesystem::create_directory(scratch);
+    // PNG is written without a name, the others need one.
+    for (const char* extension : {"png", "dds", "pcx", "psd"}) {
+        SCOPED_TRACE(extension);
+        Conversion conversion(small, dir.str(), extension);
+        const int unnamedBefore = unnamedAsked;
+        std::atomic<bool> keepRunning{false};
+        RenderedPreview preview;
+        EXPECT_FALSE(RenderPreview(conversion.settings, conversion.job, conversion.file, nullptr, scratch.string(),
+                                   preview, &keepRunning));
+        EXPECT_TRUE(preview.stopped);
+        EXPECT_FALSE(preview.bitmap);
+        EXPECT_EQ(conversion.file.failure, "");
+        // Read, but none of the steps run and no scratch file made.
+        EXPECT_EQ(conversion.file.finalWidth, 0);
+        EXPECT_EQ(unnamedAsked, unnamedBefore);
+    }
+
+    // Abandoned while a large picture is still being read or worked on.
+    const std::string large = (dir / "large.bmp").string();
+    ASSERT_TRUE(FreeImage_Save(FIF_BMP, SolidBitmap(2000, 1500, 24, {30, 90, 160}).get(), large.c_str()));
+    Conversion conversion(large, dir.str(), "dds");
+    std::atomic<bool> keepRunning{true};
+    RenderedPreview preview;
+    bool rendered = true;
+    std::thread render([&] {
+        rendered = RenderPreview(conversion.settings, conversion.job, conversion.file, nullptr, scratch.string(),
+                                 preview, &keepRunning);
+    });
+    keepRunning = false;
+    render.join();
+    EXPECT_FALSE(rendered);
+    EXPECT_TRUE(preview.stopped);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch));
 }
