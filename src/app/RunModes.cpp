@@ -26,11 +26,18 @@ constexpr int kDesktopUnavailableExit = 1;
 // Windows keep one copy among themselves; a second one ends at once,
 // silently. Console runs never take the lock: scripts run them side by
 // side, and beside the desktop.
+InstanceLock& DesktopLock() {
+    static InstanceLock lock;  // held until the process ends or the window closes
+    return lock;
+}
+
 bool TakeDesktopLock() {
-    static InstanceLock lock;  // held until the process ends
-    static const bool held = lock.Acquire(ProductTitle());
+    static const bool held = DesktopLock().Acquire(ProductTitle());
     return held;
 }
+
+// A new start need not wait for the background work of a closed window.
+void ReleaseDesktopLock() { DesktopLock().Release(); }
 
 // Relative paths mean the folder this start was made in, which the running
 // desktop does not share.
@@ -64,7 +71,9 @@ int RunDesktopMode(AppContext& context, const std::vector<std::string>& pathsToA
         if (!sent) ConsoleWriteError("Warning: another Tolvane window is open and did not take the files to add");
         return kExitSuccess;
     }
-    return WithDesktop([&](const DesktopEntryPoints& desktop) { return desktop.runDesktop(context, pathsToAdd); });
+    return WithDesktop([&](const DesktopEntryPoints& desktop) {
+        return desktop.runDesktop(context, pathsToAdd, &ReleaseDesktopLock);
+    });
 }
 
 void PrintBanner() {

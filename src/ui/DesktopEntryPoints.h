@@ -18,7 +18,7 @@ struct AppContext;
 struct DesktopEntryPoints {
     std::size_t contextSize;
     int versionNumber;
-    int (*runDesktop)(AppContext& context, const std::vector<std::string>& pathsToAdd);
+    int (*runDesktop)(AppContext& context, const std::vector<std::string>& pathsToAdd, void (*windowClosed)());
     int (*runUninstallMode)(AppContext& context);
     int (*runScreenshotProcess)(AppContext& context, const std::string& folder);
 };

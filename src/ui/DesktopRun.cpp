@@ -108,8 +108,8 @@ void LoadDesktopPictures(Desktop& desktop) {
     LoadThemeImages(desktop.app.settings.interface, desktop.themes, desktop.images, {true, true, true});
 }
 
-int RunDesktop(AppContext& context, const std::vector<std::string>& pathsToAdd) {
-    return RunWithToolkit([&context, &pathsToAdd] {
+int RunDesktop(AppContext& context, const std::vector<std::string>& pathsToAdd, void (*windowClosed)()) {
+    return RunWithToolkit([&context, &pathsToAdd, windowClosed] {
         CatchEndRequests();
         context.run.programFolder = ProgramFolder();
         const std::string settingsPath = SettingsFilePath();
@@ -142,6 +142,7 @@ int RunDesktop(AppContext& context, const std::vector<std::string>& pathsToAdd) 
         }
         if (context.settings.advanced.outFoldersHistory == 0) context.settings.file.recentOutFolders.clear();
         SaveSettingsFile(settingsPath, context.settings);
+        if (windowClosed) windowClosed();
     });
 }
 

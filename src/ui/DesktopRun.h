@@ -13,8 +13,11 @@ struct Desktop;
 
 // Opens the main window, with `pathsToAdd` (files and folders) in its list,
 // and runs until it closes; answers the exit code (0). Without a display it
-// prints one line on stderr and returns at once.
-int RunDesktop(AppContext& context, const std::vector<std::string>& pathsToAdd = {});
+// prints one line on stderr and returns at once. `windowClosed` (if given)
+// runs once the window is closed and the settings are saved, before the
+// wait for work still running in the background.
+int RunDesktop(AppContext& context, const std::vector<std::string>& pathsToAdd = {},
+               void (*windowClosed)() = nullptr);
 
 // Runs `body` with the toolkit started; without a display prints one line
 // on stderr instead. Answers the exit code (0).
