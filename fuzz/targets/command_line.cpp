@@ -41,7 +41,9 @@ int FuzzCommandLine(const uint8_t* data, size_t size) {
     FUZZ_CHECK(error.empty() || error == kIncorrectParameters || error == kInvalidProfile ||
                error.starts_with("Profile not found: ") ||
                error.starts_with("Unknown option ") || error.starts_with("Unexpected parameter ") ||
-               (error.starts_with("Invalid ") && error.ends_with(" value")));
+               (error.starts_with("Invalid ") && error.ends_with(" value")) ||
+               // A shard value's error says what is expected after it.
+               error.starts_with("Invalid shard value "));
     return 0;
 }
 
