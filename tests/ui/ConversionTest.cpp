@@ -46,6 +46,20 @@ void ConvertAndDismiss(MainWindow& window, const std::function<void(ConversionPr
     window.Run(Command::Convert);
 }
 
+// Starts a conversion the pre-run check should refuse. A check that wrongly
+// passes opens the dialog; it is ended rather than left to hang, and the timer
+// ends with the call, so it cannot close a later test's dialog.
+void StartRefusedConversion(MainWindow& window) {
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget()))
+            dialog->done(0);
+    });
+    rescue.start(2000);
+    StartConversion(window);
+}
+
 struct RefusalCase {
     const char* name;
     std::function<void(ConversionTest&, AppContext&)> arrange;
@@ -123,16 +137,7 @@ TEST_F(ConversionTest, EveryRefusalShowsItsWarningAndStatus) {
         app.settings.SetDefaults(DefaultsVariant::Desktop, 1280, 1024);
         dialogs.messages.clear();
         c.arrange(*this, app);
-        // A check that wrongly passes opens the dialog; end it rather than hang.
-        // The timer ends with the case, so it cannot close a later test's dialog.
-        QTimer rescue;
-        rescue.setSingleShot(true);
-        QObject::connect(&rescue, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget()))
-                dialog->done(0);
-        });
-        rescue.start(2000);
-        StartConversion(*window);
+        StartRefusedConversion(*window);
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].icon, UserDialogs::Icon::Warning);
         EXPECT_EQ(dialogs.messages[0].title, "Warning");
@@ -177,14 +182,7 @@ TEST_F(ConversionTest, RefusesWhatTheConsoleRefuses) {
         ASSERT_TRUE(console.has_value());
         EXPECT_EQ(ConsoleRefusalText(*console), c.consoleLine);
 
-        QTimer rescue;
-        rescue.setSingleShot(true);
-        QObject::connect(&rescue, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget()))
-                dialog->done(0);
-        });
-        rescue.start(2000);
-        StartConversion(*window);
+        StartRefusedConversion(*window);
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].text.toStdString(),
                   std::string("The settings hold a value the conversion cannot use:\r\n") + c.consoleLine +
