@@ -59,15 +59,32 @@ public:
     struct Tables;
 
 private:
+    // The bit buffer and the piece it is filled from.
+    struct Bits {
+        uint64_t value;
+        unsigned count;
+        const uint8_t* in;
+        const uint8_t* end;
+    };
+    bool NextPiece(Bits& bits);
+    bool RefillSlowly(Bits& bits);
+    uint8_t* Flush(uint8_t* out, bool last);
+
     size_t batch_;
     size_t capacity_ = 0;
     std::unique_ptr<uint8_t[]> buffer_;
     std::unique_ptr<Tables> tables_;
-    // Where Run left off: the bits not used, the unread rest of the piece.
-    uint64_t bits_ = 0;
-    unsigned bitCount_ = 0;
-    const uint8_t* in_ = nullptr;
-    const uint8_t* inEnd_ = nullptr;
+    InflateInput* input_ = nullptr;
+    InflateOutput* output_ = nullptr;
+    uint64_t limit_ = 0;
+    bool exhausted_ = false;
+    // Zero bytes made up past the input's end, so that the last codes can be
+    // looked up at full width; a stream that uses one of their bits is cut.
+    unsigned madeUp_ = 0;
+    uint8_t* taken_ = nullptr;  // the first byte the sink has not taken
+    uint64_t dropped_ = 0;      // bytes slid out of the buffer
+    // Where Run left off, for ReadAfter: the unused whole bytes.
+    Bits rest_{};
 };
 
 }  // namespace tolvane
