@@ -15,6 +15,8 @@ constexpr size_t kWindow = 32768;
 // 16-byte pieces that may run 15 bytes past its end, or a stored block's
 // bytes from the bit buffer.
 constexpr size_t kMargin = 512;
+// Far more than a row of the largest picture anyone inflates this way.
+constexpr size_t kLargestBatch = size_t{1} << 30;
 
 // Root table sizes: 11 bits hold every literal of a typical code in one
 // look-up. The entry counts are the most any code of 288 (32) symbols of at
@@ -184,9 +186,11 @@ struct Inflater::Tables {
     std::array<uint8_t, 286 + 30> codeLengths;
 };
 
-Inflater::Inflater(size_t batchBytes)
-    : batch_(std::max<size_t>(batchBytes, 1)), capacity_(kWindow + batch_ + kMargin),
-      buffer_(new (std::nothrow) uint8_t[capacity_]), tables_(new (std::nothrow) Tables) {
+Inflater::Inflater(size_t batchBytes) : batch_(std::max<size_t>(batchBytes, 1)) {
+    if (batch_ > kLargestBatch) return;
+    capacity_ = kWindow + batch_ + kMargin;
+    buffer_.reset(new (std::nothrow) uint8_t[capacity_]);
+    tables_.reset(new (std::nothrow) Tables);
     if (!tables_) buffer_.reset();
 }
 

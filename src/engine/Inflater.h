@@ -36,8 +36,9 @@ public:
 
 class Inflater {
 public:
-    // Output goes to the sink about `batchBytes` at a time; the sink must be
-    // able to take something of any `batchBytes` bytes.
+    // Output goes to the sink at least `batchBytes` at a time (up to 32 KiB
+    // more, the window's room); the sink must be able to take something of
+    // any `batchBytes` bytes. Over 1 GiB is not Ready().
     explicit Inflater(size_t batchBytes);
     ~Inflater();
     Inflater(const Inflater&) = delete;
