@@ -4,6 +4,7 @@ converters on the benchmark corpus (see corpus.sh) and prints medians.
 
     bench/run.py --corpus DIR [--tolvane BUILD/tolvane] [--reps 3] [--threads N]
                  [--scenarios jpg,resize,decode,...] [--tools tolvane-1,bare-1,...]
+                 [--baseline OTHER-BUILD/tolvane]   (adds the tools baseline-1, baseline-N)
 
 Every tool runs each scenario once per round, the tools in turn, so a drift
 of the machine's speed touches them alike. Each run is a whole process, timed
@@ -101,6 +102,9 @@ TOOLS = ["tolvane-1", "tolvane-N", "bare-1", "bare-N", "im", "im-N", "gm", "gm-N
          "vipsthumbnail", "enc", "enc-N"]
 # Asked for by name: the converter keeping no metadata, to show what keeping it costs.
 NO_METADATA_TOOLS = ["tolvane-nometa-1", "tolvane-nometa-N"]
+# With --baseline: another build of the converter run as tolvane-1 and
+# tolvane-N are, in the same rounds, to show what a change gains.
+BASELINE_TOOLS = ["baseline-1", "baseline-N"]
 
 
 def png_pixels(path):
@@ -216,7 +220,12 @@ def main():
     parser.add_argument("--scenarios", default=",".join(SCENARIOS))
     parser.add_argument("--tools", default=",".join(TOOLS))
     parser.add_argument("--work", default=None, help="scratch folder for outputs (default: a temporary one)")
+    parser.add_argument("--baseline", default=None, help="another build's tolvane, run as baseline-1 and baseline-N")
     args = parser.parse_args()
+    tools = args.tools.split(",")
+    if args.baseline:
+        # Beside each thread count of the converter that runs.
+        tools += [b for b in BASELINE_TOOLS if b.replace("baseline", "tolvane") in tools and b not in tools]
 
     corpus = os.path.abspath(args.corpus)
     tolvane = os.path.abspath(args.tolvane)
@@ -234,8 +243,14 @@ def main():
         megapixels = sum(png_pixels(os.path.join(inputs, f)) for f in files) / 1e6
         runs = {}
         for _ in range(args.reps):
-            for tool in args.tools.split(","):
-                made = command(tool, scenario, inputs, out, files, args.threads, tolvane, bare)
+            for tool in tools:
+                if tool in BASELINE_TOOLS:
+                    if not args.baseline:
+                        continue
+                    made = command(tool.replace("baseline", "tolvane"), scenario, inputs, out, files, args.threads,
+                                   os.path.abspath(args.baseline), bare)
+                else:
+                    made = command(tool, scenario, inputs, out, files, args.threads, tolvane, bare)
                 if made is None:
                     continue
                 shutil.rmtree(out, ignore_errors=True)
@@ -285,7 +300,20 @@ def main():
             cells.append("%.3f" % (entry("tolvane-1", 3) / entry("enc", 3)) if entry("tolvane-1", 3) and entry("enc", 3)
                          else "-")
             print("| %s | %s |" % (scenario, " | ".join(cells)))
-    if any(tool in NO_METADATA_TOOLS for tool in args.tools.split(",")):
+    if args.baseline:
+        print()
+        print("| scenario | tolvane-1 / baseline-1 | tolvane-N / baseline-N | peak RSS MB tolvane-N / baseline-N |")
+        print("|---|---|---|---|")
+        for scenario in args.scenarios.split(","):
+            def entry(tool, field):
+                return results.get((scenario, tool), (None,) * 4)[field]
+            cells = []
+            for a, b in (("tolvane-1", "baseline-1"), ("tolvane-N", "baseline-N")):
+                cells.append("%.2f" % (entry(a, 0) / entry(b, 0)) if entry(a, 0) and entry(b, 0) else "-")
+            cells.append("%.0f / %.0f" % (entry("tolvane-N", 2), entry("baseline-N", 2))
+                         if entry("tolvane-N", 2) and entry("baseline-N", 2) else "-")
+            print("| %s | %s |" % (scenario, " | ".join(cells)))
+    if any(tool in NO_METADATA_TOOLS for tool in tools):
         print()
         print("| scenario | tolvane-1 / tolvane-nometa-1 | tolvane-N / tolvane-nometa-N |")
         print("|---|---|---|")
