@@ -277,7 +277,7 @@ public:
             BYTE* target = FreeImage_GetScanLine(bitmap_, static_cast<int>(height_ - 1 - y_));
             uint8_t* row = channels_ == 1 ? target : rows_.data() + (y_ & 1) * (rowBytes_ + 4);
             if (!UnfilterRow(channels_, line[0], line + 1, prior_, row, rowBytes_)) return false;
-            if (channels_ != 1) StoreRow(channels_, row, target, width_);
+            if (channels_ != 1 && !StoreRow(channels_, row, target, width_)) translucent_ = true;
             prior_ = row;
         }
         taken = lines * stride;
@@ -286,6 +286,8 @@ public:
     }
 
     uint32_t Sum() const { return sum_; }
+    // Whether some pixel's alpha is not opaque.
+    bool Translucent() const { return translucent_; }
 
 private:
     FIBITMAP* bitmap_;
@@ -296,6 +298,7 @@ private:
     const uint8_t* prior_ = nullptr;
     uint32_t y_ = 0;
     uint32_t sum_ = 1;  // Adler-32 of nothing
+    bool translucent_ = false;
 };
 
 }  // namespace
@@ -358,7 +361,10 @@ Bitmap ReadPlainPng(const ByteSource& source, const PngHeader& header, const Png
     if (!rows.Ready() || !inflater.Ready() || !inflater.Run(data, rows, uint64_t{stride} * header.height) ||
         !inflater.ReadAfter(data, trailer, sizeof trailer) || BigEndian32(trailer) != rows.Sum() || !data.Drain())
         return Bitmap();
-    if (bpp == 32) FreeImage_SetTransparent(dib, FreeImage_GetColorType(dib) == FIC_RGBALPHA);
+    // The flag FreeImage's loader sets: its colour type of the bitmap, with
+    // alpha when one pixel is not opaque (worked out on the way, not by a
+    // second pass over the picture).
+    if (bpp == 32) FreeImage_SetTransparent(dib, rows.Translucent());
     return bitmap;
 }
 

@@ -43,24 +43,26 @@ inline void StorePixel(uint8_t* p, __m128i lanes) {
     }
 }
 
-inline __m128i Abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
-
-inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
-
+// Each pixel waits for the one before it, so what does not depend on that
+// neighbour (its distance to the prior row's two pixels, both candidates
+// other than it, already added) is worked out beside the chain: only two
+// distances, three comparisons and two selections wait for it.
 template <int Bpp>
 void PaethRow(const uint8_t* in, const uint8_t* prior, uint8_t* out, size_t length) {
     const __m128i low = _mm_set1_epi16(0xFF);
     __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
     for (size_t i = 0; i < length; i += Bpp) {
-        const __m128i b = LoadPixel(prior + i);
-        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
-        const __m128i pa = Abs16(bc), pb = Abs16(ac), pc = Abs16(_mm_add_epi16(bc, ac));
-        const __m128i least = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-        __m128i predictor = Select(_mm_cmpeq_epi16(pb, least), b, c);
-        predictor = Select(_mm_cmpeq_epi16(pa, least), a, predictor);
-        a = _mm_and_si128(_mm_add_epi16(LoadPixel(in + i), predictor), low);
+        const __m128i b = LoadPixel(prior + i), x = LoadPixel(in + i);
+        const __m128i pa = _mm_sub_epi16(_mm_max_epi16(b, c), _mm_min_epi16(b, c));  // |b - c|
+        const __m128i d = _mm_sub_epi16(_mm_add_epi16(c, c), b);                      // |a + b - 2c| = |a - d|
+        const __m128i xb = _mm_and_si128(_mm_add_epi16(x, b), low);
+        const __m128i xc = _mm_and_si128(_mm_add_epi16(x, c), low);
+        const __m128i pb = _mm_sub_epi16(_mm_max_epi16(a, c), _mm_min_epi16(a, c));
+        const __m128i pc = _mm_sub_epi16(_mm_max_epi16(a, d), _mm_min_epi16(a, d));
+        const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        const __m128i orC = _mm_xor_si128(xb, _mm_and_si128(_mm_xor_si128(xb, xc), _mm_cmpgt_epi16(pb, pc)));
+        const __m128i xa = _mm_and_si128(_mm_add_epi16(x, a), low);
+        a = _mm_or_si128(_mm_andnot_si128(notA, xa), _mm_and_si128(notA, orC));
         StorePixel<Bpp>(out + i, a);
         c = b;
     }
@@ -126,18 +128,24 @@ bool Unfilter(uint8_t filter, const uint8_t* in, const uint8_t* prior, uint8_t* 
 // pixels go byte by byte, as the row may end right at the next one.
 static_assert(FI_RGBA_RED == 2 && FI_RGBA_GREEN == 1 && FI_RGBA_BLUE == 0 && FI_RGBA_ALPHA == 3);
 
+// Whether every alpha is opaque comes out on the way.
 template <int Bpp>
-void SwapRedAndBlue(const uint8_t* in, uint8_t* out, uint32_t width) {
+bool SwapRedAndBlue(const uint8_t* in, uint8_t* out, uint32_t width) {
     uint32_t x = 0;
+    uint8_t alpha = 0xFF;
     if constexpr (Bpp == 4) {
         const __m128i middle = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+        __m128i all = _mm_set1_epi32(-1);
         for (; x + 4 <= width; x += 4) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+            all = _mm_and_si128(all, v);
             const __m128i swapped = _mm_or_si128(
                 _mm_and_si128(v, middle),
                 _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low), _mm_slli_epi32(_mm_and_si128(v, low), 16)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), swapped);
         }
+        const __m128i alphas = _mm_or_si128(all, _mm_set1_epi32(0x00FFFFFF));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(alphas, _mm_set1_epi32(-1))) != 0xFFFF) alpha = 0;
     } else {
         // Five pixels per step: red and blue move two bytes each way.
         const __m128i green = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0);
@@ -154,8 +162,12 @@ void SwapRedAndBlue(const uint8_t* in, uint8_t* out, uint32_t width) {
         out[Bpp * x] = in[Bpp * x + 2];
         out[Bpp * x + 1] = in[Bpp * x + 1];
         out[Bpp * x + 2] = in[Bpp * x];
-        if (Bpp == 4) out[Bpp * x + 3] = in[Bpp * x + 3];
+        if constexpr (Bpp == 4) {
+            out[Bpp * x + 3] = in[Bpp * x + 3];
+            alpha &= in[Bpp * x + 3];
+        }
     }
+    return alpha == 0xFF;
 }
 
 }  // namespace
@@ -171,18 +183,21 @@ bool UnfilterRow(int channels, uint8_t filter, const uint8_t* in, const uint8_t*
     }
 }
 
-void StoreRow(int channels, const uint8_t* row, uint8_t* out, uint32_t width) {
+bool StoreRow(int channels, const uint8_t* row, uint8_t* out, uint32_t width) {
     switch (channels) {
-        case 1: std::memcpy(out, row, width); break;
-        case 2:
+        case 1: std::memcpy(out, row, width); return true;
+        case 2: {
+            uint8_t alpha = 0xFF;
             for (uint32_t x = 0; x < width; ++x, out += 4) {
                 out[FI_RGBA_BLUE] = out[FI_RGBA_GREEN] = out[FI_RGBA_RED] = row[2 * x];
                 out[FI_RGBA_ALPHA] = row[2 * x + 1];
+                alpha &= row[2 * x + 1];
             }
-            break;
-        case 3: SwapRedAndBlue<3>(row, out, width); break;
-        case 4: SwapRedAndBlue<4>(row, out, width); break;
-        default: break;
+            return alpha == 0xFF;
+        }
+        case 3: return SwapRedAndBlue<3>(row, out, width);
+        case 4: return SwapRedAndBlue<4>(row, out, width);
+        default: return true;
     }
 }
 

@@ -15,7 +15,7 @@ bool UnfilterRow(int channels, uint8_t filter, const uint8_t* in, const uint8_t*
 
 // Writes an undone row of `width` pixels of `channels` samples as the
 // bitmap keeps it: grey and palette as they are, grey and alpha as BGRA, RGB
-// and RGBA as BGR and BGRA.
-void StoreRow(int channels, const uint8_t* row, uint8_t* out, uint32_t width);
+// and RGBA as BGR and BGRA. Returns whether every pixel is opaque.
+bool StoreRow(int channels, const uint8_t* row, uint8_t* out, uint32_t width);
 
 }  // namespace tolvane
