@@ -55,6 +55,7 @@ int FuzzAvif(const uint8_t* data, size_t size);
 int FuzzJxl(const uint8_t* data, size_t size);
 int FuzzPlainPng(const uint8_t* data, size_t size);
 int FuzzPicture(const uint8_t* data, size_t size);
+int FuzzInflate(const uint8_t* data, size_t size);
 
 // Draws choices from the front of the fuzzer's bytes; what is left is the
 // payload. Running out of bytes gives zeros.

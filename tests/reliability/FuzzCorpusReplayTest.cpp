@@ -34,6 +34,7 @@ const Target kTargets[] = {
     {"avif", fuzz::FuzzAvif},
     {"jxl", fuzz::FuzzJxl},
     {"picture", fuzz::FuzzPicture},
+    {"inflate", fuzz::FuzzInflate},
 };
 
 void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
