@@ -496,6 +496,11 @@ TEST(InflaterTest, FailsWhenTheSourceOrTheSinkDoes) {
     }
 }
 
+// A size near the top of size_t would wrap the buffer's size to a small one.
+TEST(InflaterTest, IsNotReadyForABatchTooLargeToHold) {
+    for (size_t batch : {SIZE_MAX, SIZE_MAX - 1000}) EXPECT_FALSE(Inflater(batch).Ready()) << batch;
+}
+
 // The bytes after the stream, as a zlib stream's checksum is read after its
 // data, whether the stream ends on a byte's edge (stored) or inside one.
 TEST(InflaterTest, ReadsTheBytesAfterTheStream) {
