@@ -86,7 +86,7 @@ bool CrcHolds(const ByteSource& source, const PngChunkSpan& chunk, uint8_t* scra
 bool MakePlan(const ByteSource& source, const PngHeader& header, const PngChunkMap& chunks,
               const std::vector<PngChunkSpan>& hidden, uint8_t* scratch, Plan& plan) {
     if (!chunks.complete || chunks.all.empty() || TypeOf(chunks.all.back()) != "IEND") return false;
-    const uint64_t rowFactor = uint64_t{header.width} * ChannelsOf(header.colourType) + 1;
+    const uint64_t rowFactor = uint64_t{header.width} * ChannelsOf(header.colourType) * (header.bitDepth / 8) + 1;
     const uint64_t imageLimit = std::max<uint64_t>(
         kLibraryMaxChunk,
         std::min<uint64_t>(0x7FFFFFFF, rowFactor * header.height + 6 + 5 * (rowFactor * header.height / 32566 + 1)));
@@ -124,7 +124,7 @@ bool MakePlan(const ByteSource& source, const PngHeader& header, const PngChunkM
             }
         } else if (type == "tRNS") {
             if (!before) continue;  // out of place: the loader ignores it
-            if (seenTransparency) return false;
+            if (seenTransparency || header.bitDepth != 8) return false;  // 16 bits: the loader makes it alpha
             seenTransparency = true;
             if (header.colourType == 3) {
                 if (!plan.paletteLength || chunk.length == 0 || chunk.length > plan.paletteLength / 3) return false;
@@ -252,12 +252,12 @@ private:
 // filter into the bitmap, and sums them for the stream's Adler-32.
 class Rows : public InflateOutput {
 public:
-    Rows(FIBITMAP* bitmap, int channels, uint32_t width, uint32_t height)
-        : bitmap_(bitmap), channels_(channels), width_(width), height_(height),
-          rowBytes_(size_t{width} * channels) {}
+    Rows(FIBITMAP* bitmap, int channels, bool wide, uint32_t width, uint32_t height)
+        : bitmap_(bitmap), channels_(channels), wide_(wide), width_(width), height_(height),
+          pixelBytes_(channels * (wide ? 2 : 1)), rowBytes_(size_t{width} * pixelBytes_) {}
 
     bool Ready() {
-        if (channels_ == 1) return true;  // undone straight into the bitmap
+        if (Direct()) return true;
         try {
             // Two rows, the one being undone and the one above; the filters
             // read up to four bytes past either.
@@ -275,9 +275,12 @@ public:
         for (size_t i = 0; i < lines; ++i, ++y_) {
             const uint8_t* line = data + i * stride;
             BYTE* target = FreeImage_GetScanLine(bitmap_, static_cast<int>(height_ - 1 - y_));
-            uint8_t* row = channels_ == 1 ? target : rows_.data() + (y_ & 1) * (rowBytes_ + 4);
-            if (!UnfilterRow(channels_, line[0], line + 1, prior_, row, rowBytes_)) return false;
-            if (channels_ != 1 && !StoreRow(channels_, row, target, width_)) translucent_ = true;
+            uint8_t* row = Direct() ? target : rows_.data() + (y_ & 1) * (rowBytes_ + 4);
+            if (!UnfilterRow(pixelBytes_, line[0], line + 1, prior_, row, rowBytes_)) return false;
+            if (wide_)
+                StoreRow16(channels_, row, target, width_);
+            else if (channels_ != 1 && !StoreRow(channels_, row, target, width_))
+                translucent_ = true;
             prior_ = row;
         }
         taken = lines * stride;
@@ -290,9 +293,14 @@ public:
     bool Translucent() const { return translucent_; }
 
 private:
+    // 8-bit grey and palette rows are the bitmap's rows as they are.
+    bool Direct() const { return channels_ == 1 && !wide_; }
+
     FIBITMAP* bitmap_;
     int channels_;
+    bool wide_;
     uint32_t width_, height_;
+    int pixelBytes_;
     size_t rowBytes_;
     std::vector<uint8_t> rows_;
     const uint8_t* prior_ = nullptr;
@@ -304,7 +312,8 @@ private:
 }  // namespace
 
 bool PlainPngCandidate(const PngHeader& header) {
-    return header.bitDepth == 8 && !header.interlaced && ChannelsOf(header.colourType) > 0 &&
+    return (header.bitDepth == 8 || (header.bitDepth == 16 && header.colourType != 3)) && !header.interlaced &&
+           ChannelsOf(header.colourType) > 0 &&
            header.width <= kLibraryMaxSide && header.height <= kLibraryMaxSide;
 }
 
@@ -316,14 +325,20 @@ Bitmap ReadPlainPng(const ByteSource& source, const PngHeader& header, const Png
     if (!scratch || !MakePlan(source, header, chunks, hidden, scratch.get(), plan)) return Bitmap();
 
     const int channels = ChannelsOf(header.colourType);
-    const size_t rowBytes = size_t{header.width} * channels;
+    const bool wide = header.bitDepth == 16;
+    const size_t rowBytes = size_t{header.width} * channels * (wide ? 2 : 1);
     const size_t stride = rowBytes + 1;
     if (!HeaderFits(source, plan.imageData, uint64_t{stride} * header.height)) return Bitmap();
 
-    const int bpp = header.colourType == 4 ? 32 : channels * 8;
-    Bitmap bitmap(bpp == 8 ? FreeImage_Allocate(static_cast<int>(header.width), static_cast<int>(header.height), 8)
-                           : FreeImage_Allocate(static_cast<int>(header.width), static_cast<int>(header.height), bpp,
-                                                FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+    // The loader's types: 8 bits as a palette, grey, BGR or BGRA bitmap
+    // (grey and alpha as BGRA), 16 bits as its 16-bit grey, RGB and RGBA
+    // types (grey and alpha as RGBA).
+    const int width = static_cast<int>(header.width), height = static_cast<int>(header.height);
+    const int bpp = wide ? (channels == 1 ? 16 : channels == 3 ? 48 : 64) : header.colourType == 4 ? 32 : channels * 8;
+    const FREE_IMAGE_TYPE type = !wide ? FIT_BITMAP : channels == 1 ? FIT_UINT16 : channels == 3 ? FIT_RGB16 : FIT_RGBA16;
+    Bitmap bitmap(bpp == 8 ? FreeImage_Allocate(width, height, 8)
+                           : FreeImage_AllocateT(type, width, height, bpp, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                                 FI_RGBA_BLUE_MASK));
     if (!bitmap) return Bitmap();
     FIBITMAP* dib = bitmap.get();
     if (header.colourType == 3) {
@@ -335,7 +350,7 @@ Bitmap ReadPlainPng(const ByteSource& source, const PngHeader& header, const Png
         }
         if (plan.transparencyLength)
             FreeImage_SetTransparencyTable(dib, plan.transparency.data(), static_cast<int>(plan.transparencyLength));
-    } else if (header.colourType == 0) {
+    } else if (header.colourType == 0 && !wide) {
         RGBQUAD* palette = FreeImage_GetPalette(dib);
         for (int i = 0; i < 256; ++i)
             palette[i].rgbRed = palette[i].rgbGreen = palette[i].rgbBlue = static_cast<BYTE>(i);
@@ -354,7 +369,7 @@ Bitmap ReadPlainPng(const ByteSource& source, const PngHeader& header, const Png
     // The stream must end right after the last row, its trailer hold the
     // sum of the rows, and every CRC of the image data, the rest past the
     // stream's end included, hold.
-    Rows rows(dib, channels, header.width, header.height);
+    Rows rows(dib, channels, wide, header.width, header.height);
     ImageData data(source, plan.imageData, scratch.get());
     Inflater inflater(std::max(kBatchBytes, stride));
     uint8_t trailer[4];

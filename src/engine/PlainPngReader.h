@@ -1,7 +1,7 @@
 #pragma once
 // Our own decoder for the PNGs most runs meet: not interlaced, 8 bits per
 // sample, grey, RGB, palette (with or without transparency), grey+alpha and
-// RGBA. It inflates and unfilters a batch of rows at a time, and gives the
+// RGBA, and the same but palette at 16 bits (without transparency). It inflates and unfilters a batch of rows at a time, and gives the
 // very bitmap FreeImage's loader gives (type, depth, palette, transparency,
 // resolution, pixels). Every file it is not sure to match that way, and any
 // fault on the way, is declined: the caller then loads the file with

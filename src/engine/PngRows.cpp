@@ -19,27 +19,42 @@ inline uint8_t PaethPredictor(int a, int b, int c) {
     return static_cast<uint8_t>(pb <= pc ? b : c);
 }
 
-// A pixel of three or four samples as 16-bit lanes: the filters' sums need
+// A pixel of three to eight bytes as 16-bit lanes: the filters' sums need
 // nine bits, and each pixel depends on the one before it, so a whole pixel
-// per step is what vectors can do here. Four bytes are read even for three
-// samples; the fourth lane is never stored.
+// per step is what vectors can do here. Four (eight) bytes are read even for
+// three (six); the lanes past the pixel are never stored.
+template <int Bpp>
 inline __m128i LoadPixel(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), _mm_setzero_si128());
+    if constexpr (Bpp <= 4) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), _mm_setzero_si128());
+    } else {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    }
 }
 
-// Three samples go out as two stores straight from a register: a three-byte
-// copy would go through the stack.
+// Three or six bytes go out as two stores straight from a register: a
+// shorter copy would go through the stack.
 template <int Bpp>
 inline void StorePixel(uint8_t* p, __m128i lanes) {
-    const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
-    if constexpr (Bpp == 4) {
-        std::memcpy(p, &v, 4);
+    const __m128i bytes = _mm_packus_epi16(lanes, lanes);
+    if constexpr (Bpp <= 4) {
+        const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+        if constexpr (Bpp == 4) {
+            std::memcpy(p, &v, 4);
+        } else {
+            const uint16_t low = static_cast<uint16_t>(v);
+            std::memcpy(p, &low, 2);
+            p[2] = static_cast<uint8_t>(v >> 16);
+        }
+    } else if constexpr (Bpp == 8) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), bytes);
     } else {
-        const uint16_t low = static_cast<uint16_t>(v);
-        std::memcpy(p, &low, 2);
-        p[2] = static_cast<uint8_t>(v >> 16);
+        const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+        const uint16_t high = static_cast<uint16_t>(_mm_extract_epi16(bytes, 2));
+        std::memcpy(p, &low, 4);
+        std::memcpy(p + 4, &high, 2);
     }
 }
 
@@ -52,7 +67,7 @@ void PaethRow(const uint8_t* in, const uint8_t* prior, uint8_t* out, size_t leng
     const __m128i low = _mm_set1_epi16(0xFF);
     __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
     for (size_t i = 0; i < length; i += Bpp) {
-        const __m128i b = LoadPixel(prior + i), x = LoadPixel(in + i);
+        const __m128i b = LoadPixel<Bpp>(prior + i), x = LoadPixel<Bpp>(in + i);
         const __m128i pa = _mm_sub_epi16(_mm_max_epi16(b, c), _mm_min_epi16(b, c));  // |b - c|
         const __m128i d = _mm_sub_epi16(_mm_add_epi16(c, c), b);                      // |a + b - 2c| = |a - d|
         const __m128i xb = _mm_and_si128(_mm_add_epi16(x, b), low);
@@ -73,8 +88,8 @@ void AverageRow(const uint8_t* in, const uint8_t* prior, uint8_t* out, size_t le
     const __m128i low = _mm_set1_epi16(0xFF);
     __m128i a = _mm_setzero_si128();
     for (size_t i = 0; i < length; i += Bpp) {
-        const __m128i mean = _mm_srli_epi16(_mm_add_epi16(a, LoadPixel(prior + i)), 1);
-        a = _mm_and_si128(_mm_add_epi16(LoadPixel(in + i), mean), low);
+        const __m128i mean = _mm_srli_epi16(_mm_add_epi16(a, LoadPixel<Bpp>(prior + i)), 1);
+        a = _mm_and_si128(_mm_add_epi16(LoadPixel<Bpp>(in + i), mean), low);
         StorePixel<Bpp>(out + i, a);
     }
 }
@@ -172,13 +187,15 @@ bool SwapRedAndBlue(const uint8_t* in, uint8_t* out, uint32_t width) {
 
 }  // namespace
 
-bool UnfilterRow(int channels, uint8_t filter, const uint8_t* in, const uint8_t* prior, uint8_t* out,
+bool UnfilterRow(int pixelBytes, uint8_t filter, const uint8_t* in, const uint8_t* prior, uint8_t* out,
                  size_t length) {
-    switch (channels) {
+    switch (pixelBytes) {
         case 1: return Unfilter<1>(filter, in, prior, out, length);
         case 2: return Unfilter<2>(filter, in, prior, out, length);
         case 3: return Unfilter<3>(filter, in, prior, out, length);
         case 4: return Unfilter<4>(filter, in, prior, out, length);
+        case 6: return Unfilter<6>(filter, in, prior, out, length);
+        case 8: return Unfilter<8>(filter, in, prior, out, length);
         default: return false;
     }
 }
@@ -198,6 +215,29 @@ bool StoreRow(int channels, const uint8_t* row, uint8_t* out, uint32_t width) {
         case 3: return SwapRedAndBlue<3>(row, out, width);
         case 4: return SwapRedAndBlue<4>(row, out, width);
         default: return true;
+    }
+}
+
+void StoreRow16(int channels, const uint8_t* row, uint8_t* out, uint32_t width) {
+    const auto sample = [row](size_t i) { return static_cast<uint16_t>(row[2 * i] << 8 | row[2 * i + 1]); };
+    if (channels == 2) {  // grey and alpha become RGBA
+        for (uint32_t x = 0; x < width; ++x, out += 8) {
+            const uint16_t grey = sample(2 * size_t{x}), alpha = sample(2 * size_t{x} + 1);
+            const uint16_t pixel[4] = {grey, grey, grey, alpha};
+            std::memcpy(out, pixel, sizeof pixel);
+        }
+        return;
+    }
+    // Big-endian samples to the machine's order, eight at a time.
+    const size_t samples = size_t{width} * channels;
+    size_t i = 0;
+    for (; i + 8 <= samples; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+    }
+    for (; i < samples; ++i) {
+        const uint16_t value = sample(i);
+        std::memcpy(out + 2 * i, &value, 2);
     }
 }
 

@@ -39,10 +39,10 @@ std::string Be32(uint32_t value) {
 // size]: any such bytes are a valid picture, so every filter runs on
 // every kind of neighbour. Smooth ramps mixed in keep Paeth's choices varied.
 std::string FilteredRows(uint32_t width, uint32_t height, int colourType, const std::vector<int>& filters,
-                         int paletteSize = 256) {
+                         int paletteSize = 256, int depth = 8) {
     std::mt19937 random(width * 7919 + height * 31 + static_cast<uint32_t>(colourType));
     std::string rows;
-    const size_t rowBytes = size_t{width} * ChannelsOf(colourType);
+    const size_t rowBytes = size_t{width} * ChannelsOf(colourType) * (depth / 8);
     for (uint32_t y = 0; y < height; ++y) {
         rows.push_back(static_cast<char>(filters[y % filters.size()]));
         for (size_t i = 0; i < rowBytes; ++i) {
@@ -177,6 +177,43 @@ TEST(PlainPngReader, GivesFreeImagesBitmapOrDeclines) {
             ASSERT_TRUE(decoded.theirs);
             EXPECT_EQ(fuzz::BitmapDifference(decoded.ours.get(), decoded.theirs.get()), "");
         }
+    }
+}
+
+// 16-bit pictures come out as FreeImage's 16-bit types, every sample in the
+// machine's order, grey and alpha as RGBA; a transparent colour, which
+// FreeImage turns into an alpha channel, sends the file to FreeImage.
+TEST(PlainPngReader, Reads16BitPicturesAsFreeImageDoes) {
+    struct WideCase {
+        const char* name;
+        uint32_t width, height;
+        int colourType;
+        std::vector<std::string> before;
+        bool accepted;
+        FREE_IMAGE_TYPE type;
+    };
+    const std::vector<WideCase> cases = {
+        {"grey", 9, 7, 0, {}, true, FIT_UINT16},
+        {"rgb", 7, 9, 2, {}, true, FIT_RGB16},
+        {"grey alpha", 5, 6, 4, {}, true, FIT_RGBA16},
+        {"rgba", 6, 5, 6, {}, true, FIT_RGBA16},
+        {"rgb, odd width, gamma of sRGB", 11, 4, 2, {PngChunk("gAMA", Be32(45455))}, true, FIT_RGB16},
+        {"grey tRNS", 4, 4, 0, {PngChunk("tRNS", std::string("\x00\x07", 2))}, false, FIT_UINT16},
+        {"rgb tRNS", 4, 4, 2, {PngChunk("tRNS", std::string(6, '\1'))}, false, FIT_RGB16},
+        {"real gamma", 4, 4, 6, {PngChunk("gAMA", Be32(100000))}, false, FIT_RGBA16},
+    };
+    for (const WideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> chunks = {PngHeaderChunk(c.width, c.height, 16, c.colourType)};
+        chunks.insert(chunks.end(), c.before.begin(), c.before.end());
+        chunks.push_back(PngChunk("IDAT", Compress(FilteredRows(c.width, c.height, c.colourType, {0, 1, 2, 3, 4}, 256, 16))));
+        chunks.push_back(PngChunk("IEND", ""));
+        const Decoded decoded = DecodeBoth(PngFromChunks(chunks));
+        EXPECT_EQ(static_cast<bool>(decoded.ours), c.accepted);
+        if (!decoded.ours) continue;
+        ASSERT_TRUE(decoded.theirs);
+        EXPECT_EQ(FreeImage_GetImageType(decoded.ours.get()), c.type);
+        EXPECT_EQ(fuzz::BitmapDifference(decoded.ours.get(), decoded.theirs.get()), "");
     }
 }
 
