@@ -293,6 +293,16 @@ bool Inflater::Run(InflateInput& input, InflateOutput& output, uint64_t limit) {
         return value;
     };
     const auto flush = [&]() TOLVANE_INLINE -> bool { return (out = Flush(out, false)) != nullptr; };
+    const auto emit = [&](uint32_t entry) TOLVANE_INLINE {
+        consume(entry & 0xFF);
+        *out++ = static_cast<uint8_t>(entry >> 16);
+    };
+    // A length or distance: the entry's base plus the extra bits after its codeword.
+    const auto valueOf = [&](uint32_t entry) TOLVANE_INLINE -> size_t {
+        const size_t value = (entry >> 16) + static_cast<size_t>((bits & Mask(entry & 0xFF)) >> ((entry >> 8) & 0xF));
+        consume(entry & 0xFF);
+        return value;
+    };
 
     bool final = false;
     while (!final) {
@@ -391,16 +401,13 @@ bool Inflater::Run(InflateInput& input, InflateOutput& output, uint64_t limit) {
         for (;;) {
             if (out >= flushAt && !flush()) return false;
             if (entry & kLiteral) {
-                consume(entry & 0xFF);
-                *out++ = static_cast<uint8_t>(entry >> 16);
+                emit(entry);
                 entry = literals[bits & Mask(kLitRoot)];
                 if (entry & kLiteral) {
-                    consume(entry & 0xFF);
-                    *out++ = static_cast<uint8_t>(entry >> 16);
+                    emit(entry);
                     entry = literals[bits & Mask(kLitRoot)];
                     if (entry & kLiteral) {
-                        consume(entry & 0xFF);
-                        *out++ = static_cast<uint8_t>(entry >> 16);
+                        emit(entry);
                         if (!refill()) return false;
                         entry = literals[bits & Mask(kLitRoot)];
                         continue;
@@ -412,8 +419,7 @@ bool Inflater::Run(InflateInput& input, InflateOutput& output, uint64_t limit) {
                 consume(kLitRoot);
                 entry = literals[(entry >> 16) + (bits & Mask(entry & 0xFF))];
                 if (entry & kLiteral) {
-                    consume(entry & 0xFF);
-                    *out++ = static_cast<uint8_t>(entry >> 16);
+                    emit(entry);
                     if (!refill()) return false;
                     entry = literals[bits & Mask(kLitRoot)];
                     continue;
@@ -424,9 +430,7 @@ bool Inflater::Run(InflateInput& input, InflateOutput& output, uint64_t limit) {
                 consume(entry & 0xFF);
                 break;
             }
-            const unsigned length =
-                (entry >> 16) + static_cast<unsigned>((bits & Mask(entry & 0xFF)) >> ((entry >> 8) & 0xF));
-            consume(entry & 0xFF);
+            const size_t length = valueOf(entry);
             const uint32_t* const distances = literals + kLitEntries;
             entry = distances[bits & Mask(kDistRoot)];
             if (entry & kSubtable) {
@@ -434,9 +438,7 @@ bool Inflater::Run(InflateInput& input, InflateOutput& output, uint64_t limit) {
                 entry = distances[(entry >> 16) + (bits & Mask(entry & 0xFF))];
             }
             if (entry & kExceptional) return false;
-            const size_t distance =
-                (entry >> 16) + static_cast<size_t>((bits & Mask(entry & 0xFF)) >> ((entry >> 8) & 0xF));
-            consume(entry & 0xFF);
+            const size_t distance = valueOf(entry);
             if (distance > static_cast<size_t>(out - buffer)) return false;
             if (!refill()) return false;
             entry = literals[bits & Mask(kLitRoot)];
