@@ -2,6 +2,7 @@
 
 #include "engine/Colour.h"
 #include "engine/TrueColour.h"
+#include "engine/steps/Resampler.h"
 #include "settings/SettingValues.h"
 
 #include <algorithm>
@@ -122,7 +123,7 @@ Bitmap ApplyResize(Bitmap bitmap, const TransformSettings& settings, int width, 
     }
     const FREE_IMAGE_FILTER filter = LibraryFilter(settings.imageResizeAlgorithm);
     return Replace(std::move(bitmap),
-                   [&](FIBITMAP* b) { return FreeImage_Rescale(b, newWidth, newHeight, filter); });
+                   [&](FIBITMAP* b) { return Rescale(b, newWidth, newHeight, filter); });
 }
 
 Bitmap ApplyFlips(Bitmap bitmap, const TransformSettings& settings) {
@@ -138,7 +139,7 @@ Bitmap FitIconLimit(Bitmap bitmap, const std::string& extension) {
         (FreeImage_GetWidth(bitmap.get()) <= kIconLimit && FreeImage_GetHeight(bitmap.get()) <= kIconLimit))
         return bitmap;
     return Replace(std::move(bitmap),
-                   [](FIBITMAP* in) { return FreeImage_Rescale(in, kIconLimit, kIconLimit, FILTER_BICUBIC); });
+                   [](FIBITMAP* in) { return Rescale(in, kIconLimit, kIconLimit, FILTER_BICUBIC); });
 }
 
 }  // namespace tolvane
