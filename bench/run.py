@@ -50,6 +50,15 @@ SCENARIOS = {
                ["-filter", "Catrom", "-resize", "50%", "-quality", "95", "-sampling-factor", "1x1"],
                ["-filter", "Catrom", "-resize", "50%", "-quality", "95", "-sampling-factor", "1x1"],
                ("resize", "[Q=95,no_subsample]", " 0.5 --kernel cubic")),
+    # Fitted into 1024 x 1024 (bicubic, the default filter), as a web
+    # gallery or a thumbnail folder is made; -c jpg (the "jpg" scenario)
+    # beside it gives the resize step's share.
+    "fit1024": ("photos", "jpg",
+                ["--jpg-quality=95", "--jpg-chroma=NONE", "--width=1024", "--height=1024", "--keep-aspect-ratio"],
+                None,
+                ["-filter", "Catrom", "-resize", "1024x1024", "-quality", "95", "-sampling-factor", "1x1"],
+                ["-filter", "Catrom", "-resize", "1024x1024", "-quality", "95", "-sampling-factor", "1x1"],
+                ("thumbnail", "[Q=95,no_subsample]", " 1024 --height 1024 --size both")),
     "tiff": ("photos", "tiff", ["--tiff-compression=NONE"], ["tiff", 0x0800],
              ["-compress", "none"], ["-compress", "None"], ("copy", "[compression=none]", "")),
     "bmp": ("photos", "bmp", [], ["bmp", 0], [], [], ("copy", "", "")),
@@ -98,6 +107,9 @@ ENCODERS = {
             '"$1" "{out}/${{1%.png}}.avif" >/dev/null',
     "jxl": 'exec cjxl --quiet -d 1 -e 7 --num_threads={jxlthreads} "$1" "{out}/${{1%.png}}.jxl"',
 }
+# vipsthumbnail, one process with as many threads as the others have: its
+# size for the scenarios it does (a box no picture fills copies it).
+VIPSTHUMBNAIL_SIZES = {"jpg": "100000x100000>", "small": "100000x100000>", "fit1024": "1024x1024"}
 TOOLS = ["tolvane-1", "tolvane-N", "bare-1", "bare-N", "im", "im-N", "gm", "gm-N", "vips", "vips-N",
          "vipsthumbnail", "enc", "enc-N"]
 # Asked for by name: the converter keeping no metadata, to show what keeping it costs.
@@ -162,11 +174,11 @@ def command(tool, scenario, inputs, out, files, threads, tolvane, bare):
         return ["xargs", "-P", str(procs), "-n", chunk, "gm", "mogrify", "-output-directory", out,
                 "-format", ext] + gm, files, env
     if tool == "vipsthumbnail":
-        if scenario not in ("jpg", "small"):
+        if scenario not in VIPSTHUMBNAIL_SIZES:
             return None
         env["VIPS_CONCURRENCY"] = str(threads)
-        return ["vipsthumbnail", "--size", "100000x100000>", "-o", out + "/%s.jpg[Q=95,no_subsample]"] + files, \
-            None, env
+        return ["vipsthumbnail", "--size", VIPSTHUMBNAIL_SIZES[scenario], "-o",
+                out + "/%s.jpg[Q=95,no_subsample]"] + files, None, env
     if tool.startswith("vips"):
         if vips is None:
             return None
@@ -183,12 +195,14 @@ def timed(cmd, stdin_files, cwd, env):
     with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
         data = ("\n".join(stdin_files) + "\n").encode() if stdin_files is not None else None
         start = time.perf_counter()
-        subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", report.name] + cmd, input=data, cwd=cwd, env=env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        subprocess.run(["/usr/bin/time", "-f", "%e %M %U %S", "-o", report.name] + cmd, input=data, cwd=cwd,
+                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        stdin=None if data is not None else subprocess.DEVNULL)
         seconds = time.perf_counter() - start
         fields = report.read().split()
-    return seconds, int(fields[-1]) / 1024.0
+    # The processor time (user + system) of the process and its children: on
+    # a shared machine it moves less than the wall time.
+    return seconds, int(fields[-3]) / 1024.0, float(fields[-2]) + float(fields[-1])
 
 
 def scenario_inputs(scenario, corpus, work):
@@ -234,8 +248,9 @@ def main():
     work = args.work or tempfile.mkdtemp(prefix="tolvane-bench-")
     out = os.path.join(work, "out")
     print("# %d threads (nproc %d), %d rounds" % (args.threads, os.cpu_count(), args.reps))
-    print("| scenario | tool | files | MP | median s | MP/s | files/s | peak RSS MB | outputs | output MB |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+    print("| scenario | tool | files | MP | median s | MP/s | files/s | median CPU s | peak RSS MB | outputs | "
+          "output MB |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     results = {}
     for scenario in args.scenarios.split(","):
         inputs = scenario_inputs(scenario, corpus, work)
@@ -255,18 +270,19 @@ def main():
                     continue
                 shutil.rmtree(out, ignore_errors=True)
                 os.makedirs(out)
-                seconds, rss = timed(made[0], made[1], inputs, made[2])
+                seconds, rss, cpu = timed(made[0], made[1], inputs, made[2])
                 produced = len(os.listdir(out))
-                runs.setdefault(tool, []).append((seconds, rss, produced, folder_bytes(out)))
+                runs.setdefault(tool, []).append((seconds, rss, produced, folder_bytes(out), cpu))
         for tool, samples in runs.items():
-            seconds = statistics.median(s for s, _, _, _ in samples)
-            rss = max(r for _, r, _, _ in samples)
-            produced = min(p for _, _, p, _ in samples)
-            size = max(b for _, _, _, b in samples) / 1e6
-            results[(scenario, tool)] = (megapixels / seconds, len(files) / seconds, rss, size)
-            print("| %s | %s | %d | %.1f | %.3f | %.1f | %.1f | %.0f | %d | %.2f |" % (
-                scenario, tool, len(files), megapixels, seconds, megapixels / seconds, len(files) / seconds, rss,
-                produced, size), flush=True)
+            seconds = statistics.median(s[0] for s in samples)
+            rss = max(s[1] for s in samples)
+            produced = min(s[2] for s in samples)
+            size = max(s[3] for s in samples) / 1e6
+            cpu = statistics.median(s[4] for s in samples)
+            results[(scenario, tool)] = (megapixels / seconds, len(files) / seconds, rss, size, cpu)
+            print("| %s | %s | %d | %.1f | %.3f | %.1f | %.1f | %.2f | %.0f | %d | %.2f |" % (
+                scenario, tool, len(files), megapixels, seconds, megapixels / seconds, len(files) / seconds, cpu,
+                rss, produced, size), flush=True)
     converted = [s for s in args.scenarios.split(",") if s not in ENCODERS]
     if converted:
         print()
@@ -291,7 +307,7 @@ def main():
         print("|---|---|---|---|---|")
         for scenario in encoded:
             def entry(tool, field):
-                return results.get((scenario, tool), (None,) * 4)[field]
+                return results.get((scenario, tool), (None,) * 5)[field]
             peers = [entry(t, 0) for t in ("enc-N", "vips-N") if entry(t, 0)]
             cells = []
             for a, b in (("tolvane-1", "enc"), ("tolvane-N", "enc-N")):
@@ -306,7 +322,7 @@ def main():
         print("|---|---|---|---|")
         for scenario in args.scenarios.split(","):
             def entry(tool, field):
-                return results.get((scenario, tool), (None,) * 4)[field]
+                return results.get((scenario, tool), (None,) * 5)[field]
             cells = []
             for a, b in (("tolvane-1", "baseline-1"), ("tolvane-N", "baseline-N")):
                 cells.append("%.2f" % (entry(a, 0) / entry(b, 0)) if entry(a, 0) and entry(b, 0) else "-")
