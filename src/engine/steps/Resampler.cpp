@@ -68,76 +68,166 @@ public:
                 lookup_[i * 4 + 1] = entry[1];
                 lookup_[i * 4 + 2] = entry[2];
                 lookup_[i * 4 + 3] = i < transparent ? table[i] : 255;
+                for (unsigned c = 0; c < 4; ++c) bytes_[i * 4 + c] = static_cast<BYTE>(lookup_[i * 4 + c]);
             }
         }
     }
 
-    void Read(unsigned y, double* out) const {
+    // Row y's samples to out[stride * i + lane].
+    void Read(unsigned y, double* out, unsigned stride = 1, unsigned lane = 0) const {
         const BYTE* line = FreeImage_GetScanLine(bitmap_, static_cast<int>(y));
         const size_t samples = static_cast<size_t>(width_) * form_.channels;
+        out += lane;
         switch (form_.kind) {
         case SourceForm::Kind::Bytes:
-            for (size_t i = 0; i < samples; ++i) out[i] = line[i];
+            for (size_t i = 0; i < samples; ++i) out[i * stride] = line[i];
             break;
         case SourceForm::Kind::Words: {
             const auto* words = reinterpret_cast<const uint16_t*>(line);
-            for (size_t i = 0; i < samples; ++i) out[i] = words[i];
+            for (size_t i = 0; i < samples; ++i) out[i * stride] = words[i];
             break;
         }
         case SourceForm::Kind::Palette:
             for (unsigned x = 0; x < width_; ++x)
                 for (unsigned c = 0; c < form_.channels; ++c)
-                    out[static_cast<size_t>(x) * form_.channels + c] = lookup_[line[x] * 4u + c];
+                    out[(static_cast<size_t>(x) * form_.channels + c) * stride] = lookup_[line[x] * 4u + c];
             break;
         }
     }
 
+    // The samples of rows y .. y + count - 1, 8 or 16-bit as the picture's
+    // (palette entries looked up); the last row stands in for those past the
+    // picture.
+    void Lines(unsigned y, unsigned count, const void* (&lines)[kRowsAtOnce]) {
+        const size_t samples = static_cast<size_t>(width_) * form_.channels;
+        if (form_.kind == SourceForm::Kind::Palette) expanded_.resize(samples * kRowsAtOnce);
+        for (unsigned r = 0; r < kRowsAtOnce; ++r) {
+            const BYTE* line = FreeImage_GetScanLine(bitmap_, static_cast<int>(y + std::min(r, count - 1)));
+            lines[r] = line;
+            if (form_.kind != SourceForm::Kind::Palette) continue;
+            BYTE* to = expanded_.data() + samples * r;
+            for (unsigned x = 0; x < width_; ++x)
+                for (unsigned c = 0; c < form_.channels; ++c) *to++ = bytes_[line[x] * 4u + c];
+            lines[r] = expanded_.data() + samples * r;
+        }
+    }
+
 private:
+    std::vector<BYTE> expanded_;  // palette rows looked up
+    std::array<BYTE, 256 * 4> bytes_{};
     FIBITMAP* bitmap_;
     SourceForm form_;
     unsigned width_ = 0;
     std::array<double, 256 * 4> lookup_{};
 };
 
-void WriteRow(const double* in, FIBITMAP* target, unsigned y, size_t samples, bool words) {
+// Writes in[stride * i + lane] as row y of the target.
+void WriteRow(const double* in, unsigned stride, unsigned lane, FIBITMAP* target, unsigned y, size_t samples,
+              bool words) {
     BYTE* line = FreeImage_GetScanLine(target, static_cast<int>(y));
+    in += lane;
     if (words) {
         auto* out = reinterpret_cast<uint16_t*>(line);
-        for (size_t i = 0; i < samples; ++i) out[i] = static_cast<uint16_t>(in[i]);
+        for (size_t i = 0; i < samples; ++i) out[i] = static_cast<uint16_t>(in[i * stride]);
     } else {
-        for (size_t i = 0; i < samples; ++i) line[i] = static_cast<BYTE>(in[i]);
+        for (size_t i = 0; i < samples; ++i) line[i] = static_cast<BYTE>(in[i * stride]);
     }
 }
 
-// The rows a vertical pass reads, made on demand and kept while a later
-// output still needs them. An output's rows start no lower than the previous
-// output's, and span at most the weights' window.
+// The rows a vertical pass reads, made on demand, `batch` at a time, and kept
+// while a later output still needs them. An output's rows start no lower than
+// the previous output's and span at most the weights' window.
 class RowWindow {
 public:
-    RowWindow(unsigned capacity, size_t length, std::function<void(unsigned, double*)> make)
-        : capacity_(capacity), length_(length), make_(std::move(make)),
-          storage_(static_cast<size_t>(capacity) * (length + 1)) {}
+    using Make = std::function<void(unsigned first, unsigned count, double* const* rows)>;
+
+    RowWindow(unsigned window, unsigned batch, unsigned total, size_t length, Make make)
+        : capacity_(window + batch), batch_(batch), total_(total), length_(length), make_(std::move(make)),
+          storage_(static_cast<size_t>(capacity_) * length) {}
 
     // Pointers to rows first .. first + count - 1.
     const double* const* Rows(unsigned first, unsigned count) {
-        pointers_.resize(count);
         while (next_ < first + count) {
-            make_(next_, Slot(next_));
-            ++next_;
+            const unsigned made = std::min(batch_, total_ - next_);
+            double* slots[kRowsAtOnce];
+            for (unsigned r = 0; r < made; ++r) slots[r] = Slot(next_ + r);
+            make_(next_, made, slots);
+            next_ += made;
         }
+        pointers_.resize(count);
         for (unsigned k = 0; k < count; ++k) pointers_[k] = Slot(first + k);
         return pointers_.data();
     }
 
 private:
-    double* Slot(unsigned row) { return storage_.data() + static_cast<size_t>(row % capacity_) * (length_ + 1); }
+    double* Slot(unsigned row) { return storage_.data() + static_cast<size_t>(row % capacity_) * length_; }
 
     unsigned capacity_;
+    unsigned batch_;
+    unsigned total_;
     size_t length_;
-    std::function<void(unsigned, double*)> make_;
+    Make make_;
     std::vector<double> storage_;
     std::vector<const double*> pointers_;
     unsigned next_ = 0;
+};
+
+// Resamples four rows at a time across, a stretch of outputs at a time, so
+// that the interleaved rows stay in the nearest cache.
+class Across {
+public:
+    Across(const ResampleWeights& weights, const ResampleRowKernels& kernels, unsigned channels, double top)
+        : weights_(weights), kernels_(kernels), channels_(channels), top_(top) {}
+
+    // rows: four rows of 8-bit, 16-bit or double samples (kind), to four rows
+    // of doubles in out.
+    enum class Kind { Bytes, Words, Doubles };
+    void Run(const void* const (&rows)[kRowsAtOnce], Kind kind, double* const (&out)[kRowsAtOnce]) {
+        constexpr unsigned kStretch = 64;
+        const unsigned size = weights_.Size();
+        for (unsigned first = 0; first < size; first += kStretch) {
+            const unsigned last = std::min(size, first + kStretch);
+            const unsigned origin = weights_.Left(first);
+            unsigned end = origin;
+            for (unsigned x = first; x < last; ++x) end = std::max(end, weights_.Left(x) + weights_.Count(x));
+            const size_t samples = static_cast<size_t>(end - origin) * channels_;
+            in_.resize(std::max<size_t>(in_.size(), samples * kRowsAtOnce));
+            out_.resize(static_cast<size_t>(kStretch) * channels_ * kRowsAtOnce);
+            const size_t offset = static_cast<size_t>(origin) * channels_;
+            switch (kind) {
+            case Kind::Bytes: {
+                const unsigned char* from[kRowsAtOnce];
+                for (unsigned r = 0; r < kRowsAtOnce; ++r) from[r] = static_cast<const unsigned char*>(rows[r]) + offset;
+                kernels_.interleaveBytes(from, samples, in_.data());
+                break;
+            }
+            case Kind::Words: {
+                const unsigned short* from[kRowsAtOnce];
+                for (unsigned r = 0; r < kRowsAtOnce; ++r) from[r] = static_cast<const unsigned short*>(rows[r]) + offset;
+                kernels_.interleaveWords(from, samples, in_.data());
+                break;
+            }
+            case Kind::Doubles: {
+                const double* from[kRowsAtOnce];
+                for (unsigned r = 0; r < kRowsAtOnce; ++r) from[r] = static_cast<const double*>(rows[r]) + offset;
+                kernels_.interleaveDoubles(from, samples, in_.data());
+                break;
+            }
+            }
+            kernels_.horizontal(in_.data(), out_.data(), weights_, first, last, origin, channels_, top_);
+            double* to[kRowsAtOnce];
+            for (unsigned r = 0; r < kRowsAtOnce; ++r) to[r] = out[r] + static_cast<size_t>(first) * channels_;
+            kernels_.deinterleave(out_.data(), static_cast<size_t>(last - first) * channels_, to);
+        }
+    }
+
+private:
+    const ResampleWeights& weights_;
+    const ResampleRowKernels& kernels_;
+    unsigned channels_;
+    double top_;
+    std::vector<double> in_;
+    std::vector<double> out_;
 };
 
 FIBITMAP* Resample(FIBITMAP* source, const SourceForm& form, unsigned width, unsigned height, FREE_IMAGE_FILTER filter,
@@ -150,50 +240,73 @@ FIBITMAP* Resample(FIBITMAP* source, const SourceForm& form, unsigned width, uns
     FIBITMAP* target = FreeImage_AllocateT(FreeImage_GetImageType(source), static_cast<int>(width),
                                            static_cast<int>(height), static_cast<int>(form.bpp));
     if (!target) return nullptr;
-    const SourceRows rows(source, form);
-    // One spare sample after each row: a three-channel pixel is read four
-    // samples at a time.
-    std::vector<double> sourceRow(static_cast<size_t>(sourceWidth) * channels + 1);
-    std::vector<double> between(static_cast<size_t>(std::max(sourceWidth, width)) * channels + 1);
-    std::vector<double> outRow(static_cast<size_t>(width) * channels + 1);
+    SourceRows rows(source, form);
+    const size_t sourceSamples = static_cast<size_t>(sourceWidth) * channels;
     const size_t targetSamples = static_cast<size_t>(width) * channels;
+    constexpr unsigned kQuad = kRowsAtOnce;
+    const Across::Kind sourceKind = words ? Across::Kind::Words : Across::Kind::Bytes;
 
     const bool across = width != sourceWidth;
     const bool down = height != sourceHeight;
     std::optional<ResampleWeights> horizontal;
     std::optional<ResampleWeights> vertical;
-    if (across) horizontal.emplace(filter, sourceWidth, width);
+    std::optional<Across> across4;
+    if (across) {
+        horizontal.emplace(filter, sourceWidth, width);
+        across4.emplace(*horizontal, kernels, channels, top);
+    }
     if (down) vertical.emplace(filter, sourceHeight, height);
+    // Four target rows, for the passes that end across.
+    std::vector<double> quad(targetSamples * kQuad);
+    double* const quadRows[kQuad] = {quad.data(), quad.data() + targetSamples, quad.data() + 2 * targetSamples,
+                                     quad.data() + 3 * targetSamples};
 
     if (!down) {
-        for (unsigned y = 0; y < height; ++y) {
-            rows.Read(y, sourceRow.data());
-            kernels.horizontal(sourceRow.data(), outRow.data(), *horizontal, channels, top);
-            WriteRow(outRow.data(), target, y, targetSamples, words);
+        for (unsigned y = 0; y < height; y += kQuad) {
+            const unsigned count = std::min(kQuad, height - y);
+            const void* lines[kQuad];
+            rows.Lines(y, count, lines);
+            across4->Run(lines, sourceKind, quadRows);
+            for (unsigned r = 0; r < count; ++r) WriteRow(quadRows[r], 1, 0, target, y + r, targetSamples, words);
         }
     } else if (width <= sourceWidth) {
         // Rows first, as FreeImage does when the width shrinks or stays: the
         // vertical pass reads the narrowed rows, rounded as FreeImage's
         // intermediate picture holds them.
-        RowWindow window(vertical->Window(), targetSamples, [&](unsigned y, double* out) {
-            if (!across) return rows.Read(y, out);
-            rows.Read(y, sourceRow.data());
-            kernels.horizontal(sourceRow.data(), out, *horizontal, channels, top);
-        });
+        RowWindow window(vertical->Window(), across ? kQuad : 1, sourceHeight, targetSamples,
+                         [&](unsigned first, unsigned count, double* const* made) {
+                             if (!across) return rows.Read(first, made[0]);
+                             const void* lines[kQuad];
+                             rows.Lines(first, count, lines);
+                             double* const into[kQuad] = {made[0], count > 1 ? made[1] : quadRows[1],
+                                                          count > 2 ? made[2] : quadRows[2],
+                                                          count > 3 ? made[3] : quadRows[3]};
+                             across4->Run(lines, sourceKind, into);
+                         });
         for (unsigned y = 0; y < height; ++y) {
             const double* const* taps = window.Rows(vertical->Left(y), vertical->Count(y));
-            kernels.vertical(taps, vertical->Weights(y), vertical->Count(y), outRow.data(), targetSamples, top);
-            WriteRow(outRow.data(), target, y, targetSamples, words);
+            kernels.vertical(taps, vertical->Weights(y), vertical->Count(y), quadRows[0], targetSamples, top);
+            WriteRow(quadRows[0], 1, 0, target, y, targetSamples, words);
         }
     } else {
         // Columns first when the width grows.
-        const size_t sourceSamples = static_cast<size_t>(sourceWidth) * channels;
-        RowWindow window(vertical->Window(), sourceSamples, [&](unsigned y, double* out) { rows.Read(y, out); });
-        for (unsigned y = 0; y < height; ++y) {
-            const double* const* taps = window.Rows(vertical->Left(y), vertical->Count(y));
-            kernels.vertical(taps, vertical->Weights(y), vertical->Count(y), between.data(), sourceSamples, top);
-            kernels.horizontal(between.data(), outRow.data(), *horizontal, channels, top);
-            WriteRow(outRow.data(), target, y, targetSamples, words);
+        RowWindow window(vertical->Window(), 1, sourceHeight, sourceSamples,
+                         [&](unsigned first, unsigned, double* const* made) { rows.Read(first, made[0]); });
+        std::vector<double> between(sourceSamples * kQuad);
+        for (unsigned y = 0; y < height; y += kQuad) {
+            const unsigned count = std::min(kQuad, height - y);
+            const void* lines[kQuad];
+            for (unsigned r = 0; r < kQuad; ++r) {
+                const unsigned row = y + std::min(r, count - 1);
+                double* into = between.data() + sourceSamples * r;
+                lines[r] = into;
+                if (r >= count) continue;
+                const double* const* taps = window.Rows(vertical->Left(row), vertical->Count(row));
+                kernels.vertical(taps, vertical->Weights(row), vertical->Count(row), into, sourceSamples, top);
+            }
+            for (unsigned r = count; r < kQuad; ++r) lines[r] = lines[count - 1];
+            across4->Run(lines, Across::Kind::Doubles, quadRows);
+            for (unsigned r = 0; r < count; ++r) WriteRow(quadRows[r], 1, 0, target, y + r, targetSamples, words);
         }
     }
     return target;
