@@ -6,13 +6,14 @@
 namespace tolvane {
 
 namespace {
-// FreeImage's Radiance writer names the library in its header through
-// FreeImage_GetVersion, which formats into one static buffer each time, so
-// two such writers at once race on it. They take turns; the lock guards the
+// Two of FreeImage's writers format into one static buffer: the Radiance
+// writer names the library through FreeImage_GetVersion, and the X11 pixmap
+// writer spells each colour's characters in another. Two such writers at once
+// race on it and write wrong pixels, so they take turns; the lock guards the
 // library, not any state of ours.
 std::unique_lock<std::mutex> TurnForWriter(FREE_IMAGE_FORMAT format) {
-    static std::mutex versionBuffer;
-    return format == FIF_HDR ? std::unique_lock(versionBuffer) : std::unique_lock<std::mutex>();
+    static std::mutex staticBuffers;
+    return format == FIF_HDR || format == FIF_XPM ? std::unique_lock(staticBuffers) : std::unique_lock<std::mutex>();
 }
 }  // namespace
 

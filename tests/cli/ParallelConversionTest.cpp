@@ -87,6 +87,7 @@ TEST(ParallelConversion, WritesWhatOneAtATimeWrites) {
         {"DevIL", {"-c", "pcx", "--width=50", "--height=50"}},
         {"lossy", {"-c", "jpg", "--filename-mask=%filename%_%n%.%ext%"}},
         {"writer sharing a library buffer", {"-c", "hdr"}},
+        {"writer naming colours in a library buffer", {"-c", "xpm"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
