@@ -23,21 +23,27 @@ namespace {
 // The window asked for cannot be shown at all.
 constexpr int kDesktopUnavailableExit = 1;
 
-// Windows keep one copy among themselves; a second one ends at once,
-// silently. Console runs never take the lock: scripts run them side by
-// side, and beside the desktop.
+// Windows keep one copy among themselves; a later start hands its files to
+// the open window. Console runs never take the lock: scripts run them side
+// by side, and beside the desktop.
 InstanceLock& DesktopLock() {
     static InstanceLock lock;  // held until the process ends or the window closes
     return lock;
 }
 
 bool TakeDesktopLock() {
-    static const bool held = DesktopLock().Acquire(ProductTitle());
+    static bool held = false;
+    if (!held) held = DesktopLock().Acquire(ProductTitle());
     return held;
 }
 
 // A new start need not wait for the background work of a closed window.
 void ReleaseDesktopLock() { DesktopLock().Release(); }
+
+// How long a start tries to reach the window that holds the lock: one still
+// starting listens within moments, one closing lets the lock go.
+constexpr int kHandOverMilliseconds = 3000;
+constexpr int kHandOverStepMilliseconds = 100;
 
 // Relative paths mean the folder this start was made in, which the running
 // desktop does not share.
@@ -51,29 +57,38 @@ std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths) {
     return absolute;
 }
 
+enum class Launch { OwnWindow, HandedOver, WindowWithoutLock };
+
+// Takes the lock, or hands the paths (none: the window is only brought
+// forward) to the window that has it. A window that neither answers nor
+// closes in time is not trusted with them: this start then opens a window
+// of its own rather than lose them.
+Launch TakeLockOrHandOver(const std::vector<std::string>& paths) {
+    const std::vector<std::string> absolute = AbsolutePaths(paths);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHandOverMilliseconds);
+    for (;;) {
+        if (TakeDesktopLock()) return Launch::OwnWindow;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return Launch::WindowWithoutLock;
+        if (SendPaths(ProductTitle(), absolute, static_cast<int>(left.count()))) return Launch::HandedOver;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kHandOverStepMilliseconds));
+    }
+}
+
+int RunDesktopMode(AppContext& context, const std::vector<std::string>& pathsToAdd = {}) {
+    const Launch start = TakeLockOrHandOver(pathsToAdd);
+    if (start == Launch::HandedOver) return kExitSuccess;
+    if (start == Launch::WindowWithoutLock)
+        ConsoleWriteError("Warning: the open Tolvane window does not answer; opening another one");
+    const DesktopEntryPoints* desktop = LoadDesktopModule();
+    return desktop ? desktop->runDesktop(context, pathsToAdd, &ReleaseDesktopLock) : kDesktopUnavailableExit;
+}
+
 template <typename Start>
 int WithDesktop(Start start) {
     if (!TakeDesktopLock()) return kExitSuccess;
     const DesktopEntryPoints* desktop = LoadDesktopModule();
     return desktop ? start(*desktop) : kDesktopUnavailableExit;
-}
-
-int RunDesktopMode(AppContext& context, const std::vector<std::string>& pathsToAdd = {}) {
-    // A desktop runs already: the files this start was to add go to its list.
-    if (!pathsToAdd.empty() && !TakeDesktopLock()) {
-        // A window still starting listens within moments.
-        const std::vector<std::string> paths = AbsolutePaths(pathsToAdd);
-        bool sent = SendPaths(ProductTitle(), paths);
-        for (int attempt = 0; !sent && attempt < 20; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            sent = SendPaths(ProductTitle(), paths);
-        }
-        if (!sent) ConsoleWriteError("Warning: another Tolvane window is open and did not take the files to add");
-        return kExitSuccess;
-    }
-    return WithDesktop([&](const DesktopEntryPoints& desktop) {
-        return desktop.runDesktop(context, pathsToAdd, &ReleaseDesktopLock);
-    });
 }
 
 void PrintBanner() {

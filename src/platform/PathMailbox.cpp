@@ -3,10 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/InstanceLock.h"
@@ -17,7 +18,6 @@ namespace {
 
 // Paths are sent whole, each ended by a zero byte, which no path holds.
 constexpr size_t kMostBytes = 64u << 20;
-constexpr int kReceiveMilliseconds = 1000;
 
 bool SocketAddress(const std::string& name, sockaddr_un& address, std::string& path) {
     const std::string folder = RuntimeFolder();
@@ -63,48 +63,67 @@ bool PathMailbox::Open(const std::string& name) {
     return true;
 }
 
-std::vector<std::string> PathMailbox::Receive() {
-    const int connection = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) return {};
-    // Only this user's own starts hand over paths, whatever the socket
-    // file's permissions or its folder's.
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) {
+int PathMailbox::Accept() {
+    if (fd_ < 0) return -1;
+    for (;;) {
+        const int connection = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (connection < 0) return -1;
+        // Only this user's own starts hand over paths, whatever the socket
+        // file's permissions or its folder's.
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid())
+            return connection;
         close(connection);
-        return {};
     }
-    // A sender that stalls is given up on, so the window never waits long.
-    std::string bytes;
+}
+
+PathDelivery::~PathDelivery() {
+    if (fd_ >= 0) close(fd_);
+}
+
+PathDelivery::State PathDelivery::Read() {
     char buffer[65536];
-    pollfd ready{connection, POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReceiveMilliseconds);
-    while (bytes.size() < kMostBytes) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) != 1) break;
-        const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
+    for (;;) {
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0) return State::Complete;
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? State::Reading : State::Failed;
+        bytes_.append(buffer, static_cast<size_t>(n));
+        if (bytes_.size() > kMostBytes) return State::Failed;
     }
-    close(connection);
+}
+
+std::vector<std::string> PathDelivery::Paths() const {
     std::vector<std::string> paths;
     size_t start = 0;
-    for (size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
-        if (end > start) paths.push_back(bytes.substr(start, end - start));
+    for (size_t end; (end = bytes_.find('\0', start)) != std::string::npos; start = end + 1)
+        if (end > start) paths.push_back(bytes_.substr(start, end - start));
     return paths;
 }
 
-bool SendPaths(const std::string& name, const std::vector<std::string>& paths) {
+void PathDelivery::Acknowledge() { (void)!send(fd_, "1", 1, MSG_NOSIGNAL | MSG_DONTWAIT); }
+
+bool SendPaths(const std::string& name, const std::vector<std::string>& paths, int answerMilliseconds) {
     sockaddr_un address;
     std::string path;
     if (!SocketAddress(name, address, path)) return false;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
+    // A window that takes nothing must not hold this start either: connecting
+    // to a full queue and sending into a full buffer give up in time too.
+    const timeval bound{answerMilliseconds / 1000, (answerMilliseconds % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
     std::string bytes;
     for (const std::string& one : paths) (bytes += one) += '\0';
-    const bool sent = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && SendAll(fd, bytes);
+    bool taken = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && SendAll(fd, bytes) &&
+                 shutdown(fd, SHUT_WR) == 0;
+    // A window that does not answer in time may never take them: the caller
+    // then opens a window of its own rather than lose them.
+    pollfd answer{fd, POLLIN, 0};
+    char byte = 0;
+    taken = taken && poll(&answer, 1, answerMilliseconds) == 1 && recv(fd, &byte, 1, 0) == 1;
     close(fd);
-    return sent;
+    return taken;
 }
 
 }  // namespace tolvane

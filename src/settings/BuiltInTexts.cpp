@@ -56,6 +56,7 @@ constexpr TextPair kBuiltInTexts[] = {
     {"File failed", "Failed: %s1%"},
     {"File skipped", "Skipped: the output exists"},
     {"Preview", "Preview"},
+    {"Checking for updates", "Checking for a new version..."},
     {"Preview empty", "Select a file to see it converted with the current settings."},
     {"Preview rendering", "Converting the preview..."},
     {"Preview size", "%s1%, %s2% bits"},

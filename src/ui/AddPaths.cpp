@@ -86,18 +86,76 @@ void AddPathsWhenFree(MainWindow& window, const std::vector<std::string>& paths)
     window.activateWindow();
 }
 
+namespace {
+
+// Senders read at once; more wait in the socket's queue until one is done.
+constexpr size_t kMostSenders = 8;
+// A sender gets this long to send its paths; one that stalls is dropped.
+constexpr int kSenderMilliseconds = 2000;
+
+}  // namespace
+
 struct PathArrivals::Listener {
+    MainWindow& window;
+    // What the notifiers and the queued steps report to: they end with it.
+    QObject context;
     PathMailbox mailbox;
     std::unique_ptr<QSocketNotifier> notifier;
+    struct Sender {
+        PathDelivery delivery;
+        QSocketNotifier notifier;
+        QTimer deadline;
+        explicit Sender(int connection)
+            : delivery(connection), notifier(delivery.fd(), QSocketNotifier::Read) {}
+    };
+    std::vector<std::unique_ptr<Sender>> senders;
+
+    explicit Listener(MainWindow& owner) : window(owner) {}
+
+    void TakeSenders() {
+        while (senders.size() < kMostSenders) {
+            const int connection = mailbox.Accept();
+            if (connection < 0) break;
+            auto sender = std::make_unique<Sender>(connection);
+            Sender* one = sender.get();
+            QObject::connect(&one->notifier, &QSocketNotifier::activated, &context, [this, one] { Read(one); });
+            one->deadline.setSingleShot(true);
+            QObject::connect(&one->deadline, &QTimer::timeout, &context, [this, one] { Drop(one); });
+            one->deadline.start(kSenderMilliseconds);
+            senders.push_back(std::move(sender));
+        }
+        // A full table stops listening until a sender is done.
+        notifier->setEnabled(senders.size() < kMostSenders);
+    }
+
+    void Read(Sender* one) {
+        const PathDelivery::State state = one->delivery.Read();
+        if (state == PathDelivery::State::Reading) return;
+        if (state == PathDelivery::State::Complete) {
+            one->delivery.Acknowledge();
+            // No paths: a plain start asks the window to come forward.
+            std::vector<std::string> paths = one->delivery.Paths();
+            QTimer::singleShot(0, &context, [this, paths = std::move(paths)] { AddPathsWhenFree(window, paths); });
+        }
+        Drop(one);
+    }
+
+    // Ends a sender's connection; not while its own notifier reports.
+    void Drop(Sender* one) {
+        one->notifier.setEnabled(false);
+        one->deadline.stop();
+        QTimer::singleShot(0, &context, [this, one] {
+            std::erase_if(senders, [one](const std::unique_ptr<Sender>& sender) { return sender.get() == one; });
+            TakeSenders();
+        });
+    }
 };
 
-PathArrivals::PathArrivals(MainWindow& window) : listener_(std::make_unique<Listener>()) {
+PathArrivals::PathArrivals(MainWindow& window) : listener_(std::make_unique<Listener>(window)) {
     if (!listener_->mailbox.Open(ProductTitle())) return;
     listener_->notifier = std::make_unique<QSocketNotifier>(listener_->mailbox.fd(), QSocketNotifier::Read);
-    QObject::connect(listener_->notifier.get(), &QSocketNotifier::activated, &window, [this, &window] {
-        if (const std::vector<std::string> paths = listener_->mailbox.Receive(); !paths.empty())
-            AddPathsWhenFree(window, paths);
-    });
+    QObject::connect(listener_->notifier.get(), &QSocketNotifier::activated, &listener_->context,
+                     [this] { listener_->TakeSenders(); });
 }
 
 PathArrivals::~PathArrivals() = default;

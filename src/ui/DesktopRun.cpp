@@ -5,15 +5,17 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "context/AppContext.h"
 #include "settings/SettingsFolder.h"
 #include "platform/Paths.h"
+#include "platform/StopSignals.h"
 #include "settings/SettingsFile.h"
 #include "ui/AddPaths.h"
 #include "ui/Desktop.h"
@@ -47,33 +49,20 @@ void ExitOnFatal(QtMsgType type, const QMessageLogContext&, const QString& messa
     (void)message;
 }
 
-// A request to end (SIGTERM, SIGINT, a session closing) closes the window the
-// normal way, so the settings are saved. The handler only writes to a pipe
-// that the event loop watches.
-int signalPipe[2] = {-1, -1};
-
-void ForwardSignal(int) {
-    const char byte = 1;
-    (void)!write(signalPipe[1], &byte, 1);
-}
-
-void CatchEndRequests() {
-    if (pipe(signalPipe) != 0) return;
-    struct sigaction action{};
-    action.sa_handler = ForwardSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-    // A caller that blocked them until we could take them over (a test or a
-    // session manager starting us) gets them delivered from here on.
-    sigset_t handled;
-    sigemptyset(&handled);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&handled, signal);
-    sigprocmask(SIG_UNBLOCK, &handled, nullptr);
-}
+// Logout, a terminal's Ctrl-C, kill: the request arrives on the signal
+// watcher's thread, which stops the workers at once and wakes the event
+// loop through this pipe.
+int endPipe[2] = {-1, -1};
 
 }  // namespace
+
+void EndDesktopRun(ProgressState& progress) {
+    progress.keepRunning = false;
+    QCoreApplication::exit(0);
+    // A request taken before the main loop runs (during a start-up
+    // question) ends that loop as soon as it starts.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+}
 
 bool DisplayAvailable() {
     if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform) {
@@ -109,8 +98,16 @@ void LoadDesktopPictures(Desktop& desktop) {
 }
 
 int RunDesktop(AppContext& context, const std::vector<std::string>& pathsToAdd, void (*windowClosed)()) {
-    return RunWithToolkit([&context, &pathsToAdd, windowClosed] {
-        CatchEndRequests();
+    // Made before the toolkit starts its threads, so that none of them is
+    // ended by the signals instead. A second signal ends the process at
+    // once, removing the temporary files of the files in progress.
+    if (endPipe[0] < 0 && pipe2(endPipe, O_CLOEXEC | O_NONBLOCK) != 0) endPipe[0] = endPipe[1] = -1;
+    const StopSignals endRequests([&context] {
+        context.progress.keepRunning = false;
+        const char byte = 1;
+        if (endPipe[1] >= 0) (void)!write(endPipe[1], &byte, 1);
+    });
+    const int shown = RunWithToolkit([&context, &pathsToAdd, windowClosed] {
         context.run.programFolder = ProgramFolder();
         const std::string settingsPath = SettingsFilePath();
         const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize();
@@ -121,29 +118,37 @@ int RunDesktop(AppContext& context, const std::vector<std::string>& pathsToAdd, 
         Desktop desktop{context, dialogs, {}, {}};
         LoadDesktopPictures(desktop);
 
-        {
-            MainWindow window(desktop);
-            QSocketNotifier endRequest(signalPipe[0], QSocketNotifier::Read);
-            QObject::connect(&endRequest, &QSocketNotifier::activated, &window, [&window] { window.close(); });
-            window.show();
-            window.PostLayout();
-            // Once the window is up, so a folder's import dialog has its owner on screen.
-            if (!pathsToAdd.empty())
-                QTimer::singleShot(0, &window, [&window, &pathsToAdd] { AddPathsWhenFree(window, pathsToAdd); });
-            const PathArrivals arrivals(window);
-            if (context.run.runMode != RunMode::Screenshots) {
-                DesktopUpdatePrompts prompts(desktop, &window);
-                bool agreed = false;
-                AutoCheckDue(context.settings.general, LocalDateValueNow(), prompts, agreed);
-                if (agreed) window.CheckForUpdateInBackground();
-            }
-            QApplication::exec();
-            window.StoreWindowState(context.settings.window);
+        MainWindow window(desktop);
+        QSocketNotifier endRequest(endPipe[0], QSocketNotifier::Read);
+        QObject::connect(&endRequest, &QSocketNotifier::activated, &window, [&context] {
+            char bytes[16];
+            while (read(endPipe[0], bytes, sizeof bytes) > 0) {}
+            EndDesktopRun(context.progress);
+        });
+        window.show();
+        window.PostLayout();
+        // Once the window is up, so a folder's import dialog has its owner on screen.
+        if (!pathsToAdd.empty())
+            QTimer::singleShot(0, &window, [&window, &pathsToAdd] { AddPathsWhenFree(window, pathsToAdd); });
+        auto arrivals = std::make_unique<PathArrivals>(window);
+        if (context.run.runMode != RunMode::Screenshots) {
+            DesktopUpdatePrompts prompts(desktop, &window);
+            bool agreed = false;
+            AutoCheckDue(context.settings.general, LocalDateValueNow(), prompts, agreed);
+            if (agreed) window.CheckForUpdateInBackground();
         }
+        QApplication::exec();
+        window.StoreWindowState(context.settings.window);
+        window.hide();
+        // A new start finds the window gone at once: it hands nothing over to
+        // this one any more and may take the lock as soon as the settings are
+        // written. Work still in the background (an update check) ends on its own.
+        arrivals.reset();
         if (context.settings.advanced.outFoldersHistory == 0) context.settings.file.recentOutFolders.clear();
         SaveSettingsFile(settingsPath, context.settings);
         if (windowClosed) windowClosed();
     });
+    return endRequests.Received() ? 128 + endRequests.Received() : shown;
 }
 
 }  // namespace tolvane

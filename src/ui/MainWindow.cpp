@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "cli/Profile.h"
@@ -222,6 +223,7 @@ void FillFormatBox(QComboBox& box, const Desktop& desktop, bool withDescriptions
 }
 
 MainWindow::MainWindow(Desktop& desktop) : desktop_(desktop) {
+    updateReply_->window = this;
     setWindowTitle(FromUtf8(ProductTitle()));
     setAcceptDrops(true);
     SelectSettingsInputFormats(desktop_, this);
@@ -261,26 +263,32 @@ MainWindow::MainWindow(Desktop& desktop) : desktop_(desktop) {
 
 MainWindow::~MainWindow() {
     desktop_.app.inputs.onFileAdded = nullptr;
-    // The fetch ends within its bound; its report, queued to this window,
-    // is dropped with it.
-    if (updateCheck_.joinable()) updateCheck_.join();
+    // A check still waiting for the server is not waited for: it reports to
+    // nobody when it ends.
+    std::lock_guard guard(updateReply_->lock);
+    updateReply_->window = nullptr;
 }
 
 void MainWindow::CheckForUpdateInBackground(const UpdateServer& server) {
     if (updateChecking_) return;
-    if (updateCheck_.joinable()) updateCheck_.join();
     updateChecking_ = true;
-    updateCheck_ = std::thread([this, server] {
+    const QString before = statusText();
+    SetStatus(UiText(desktop_.app, "General", "Checking for updates"));
+    std::thread([reply = updateReply_, server, before] {
         const int newest = FetchNewestVersion(server);
+        std::lock_guard guard(reply->lock);
+        if (!reply->window) return;
+        MainWindow* window = reply->window;
         QMetaObject::invokeMethod(
-            this,
-            [this, newest, server] {
-                updateChecking_ = false;
-                DesktopUpdatePrompts prompts(desktop_, this);
+            window,
+            [window, newest, server, before] {
+                window->updateChecking_ = false;
+                window->SetStatus(before);
+                DesktopUpdatePrompts prompts(window->desktop_, window);
                 ReportNewestVersion(newest, prompts, server);
             },
             Qt::QueuedConnection);
-    });
+    }).detach();
 }
 
 QAction* MainWindow::MakeAction(QObject* owner, Command command, bool withShortcutText) {

@@ -6,7 +6,8 @@
 #include <QString>
 
 #include <string>
-#include <thread>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "inputs/ProgressState.h"
@@ -128,7 +129,8 @@ public:
     // position, minimised changes nothing.
     void StoreWindowState(WindowSettings& settings) const;
     // Asks the update server on a thread of its own and tells the user on
-    // this one; the window keeps answering meanwhile. One check at a time.
+    // this one; the window keeps answering meanwhile, and the status bar
+    // says it checks. One check at a time; a closing window does not wait.
     void CheckForUpdateInBackground(const UpdateServer& server = {});
     bool updateCheckRunning() const { return updateChecking_; }
 
@@ -176,7 +178,12 @@ private:
     QTimer* previewTimer_ = nullptr;
     RowQueue pendingRows_;
     std::vector<FailedFile> failedFiles_;
-    std::thread updateCheck_;
+    // Where an update check on its own thread reports back.
+    struct UpdateReply {
+        std::mutex lock;
+        MainWindow* window = nullptr;
+    };
+    std::shared_ptr<UpdateReply> updateReply_ = std::make_shared<UpdateReply>();
     bool updateChecking_ = false;
 };
 

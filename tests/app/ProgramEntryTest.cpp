@@ -112,9 +112,13 @@ TEST(ProgramEntry, ConsoleRunsNeitherTakeNorHonourTheDesktopLock) {
     for (const char* name : {"one", "two"})
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::filesystem::exists(dir / name / (std::to_string(i) + ".bmp")));
 
-    // A second desktop still ends at once, and the lock stays with the first.
+    // A second desktop finds no window answering for the lock: it says so and
+    // opens its own (here there is no display for it), and the lock stays
+    // with the first.
     r = RunTolvane({}, sameUser);
-    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Warning: the open Tolvane window does not answer; opening another one\n"), std::string::npos)
+        << r.err;
     EXPECT_EQ(r.exitCode, 0);
     InstanceLock another;
     EXPECT_FALSE(another.Acquire(ProductTitle()));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -239,7 +240,7 @@ TEST_F(InstallTest, TheDesktopFindsTheInstalledThemesAndTheUsersOwn) {
             fs::create_directories(config / "tolvane/gfx");
             fs::copy_file(Data() / "tolvane/gfx" / *themes.begin(), config / "tolvane/gfx/zz-mine.zip");
         }
-        ASSERT_EQ(test::RunDesktopBriefly(config, runtime, Program()), 0);
+        ASSERT_EQ(test::RunDesktopBriefly(config, runtime, Program()), 128 + SIGTERM);
         EXPECT_NE(test::ReadFile(settings).find("\r\nUI Theme = " + c.kept + "\r\n"), std::string::npos)
             << test::ReadFile(settings);
     }

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -20,28 +24,58 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PathMailbox, PathsArriveWholeAndInOrder) {
+// What the window does for one sender, waiting here where the window
+// would go on with its event loop.
+std::optional<std::vector<std::string>> ReceiveOne(PathMailbox& mailbox) {
+    pollfd waiting{mailbox.fd(), POLLIN, 0};
+    if (poll(&waiting, 1, 5000) != 1) return std::nullopt;
+    const int connection = mailbox.Accept();
+    if (connection < 0) return std::nullopt;
+    PathDelivery delivery(connection);
+    for (;;) {
+        const PathDelivery::State state = delivery.Read();
+        if (state == PathDelivery::State::Failed) return std::nullopt;
+        if (state == PathDelivery::State::Complete) {
+            delivery.Acknowledge();
+            return delivery.Paths();
+        }
+        pollfd more{delivery.fd(), POLLIN, 0};
+        if (poll(&more, 1, 5000) != 1) return std::nullopt;
+    }
+}
+
+TEST(PathMailbox, PathsArriveWholeAndInOrderAndAreAnswered) {
     TempDir runtime;
     ScopedEnv env("XDG_RUNTIME_DIR", runtime.str());
     const std::vector<std::string> paths = {"/p/a b.png", "/p/\"quoted\".png", "/p/line\nbreak.png",
-                                            "/p/\xC3\xA9t\xC3\xA9.png", std::string(5000, 'x')};
+                                            "/p/\xC3\xA9t\xC3\xA9.png", std::string(200000, 'x')};
     // Nobody listens yet.
     EXPECT_FALSE(SendPaths("Mailbox Test", paths));
 
     PathMailbox mailbox;
     ASSERT_TRUE(mailbox.Open("Mailbox Test"));
-    EXPECT_TRUE(mailbox.Receive().empty());  // nobody waits
-    ASSERT_TRUE(SendPaths("Mailbox Test", paths));
-    ASSERT_TRUE(SendPaths("Mailbox Test", {"/second.png"}));
-    EXPECT_EQ(mailbox.Receive(), paths);
-    EXPECT_EQ(mailbox.Receive(), std::vector<std::string>{"/second.png"});
+    EXPECT_EQ(mailbox.Accept(), -1);  // nobody waits
+    for (const std::vector<std::string>& sent : {paths, std::vector<std::string>{"/second.png"}, {}}) {
+        std::atomic<bool> taken{false};
+        std::thread sender([&] { taken = SendPaths("Mailbox Test", sent); });
+        EXPECT_EQ(ReceiveOne(mailbox), sent);
+        sender.join();
+        EXPECT_TRUE(taken);
+    }
+
+    // A window that takes the connection but never answers does not take
+    // the paths, and the sender knows it in time.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(SendPaths("Mailbox Test", {"/ignored.png"}, 300));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
     // A copy that was killed leaves its socket file behind; the next one replaces it.
     WriteFile(runtime / "Mailbox Test 2.add", "");
     PathMailbox next;
     ASSERT_TRUE(next.Open("Mailbox Test 2"));
-    ASSERT_TRUE(SendPaths("Mailbox Test 2", {"/third.png"}));
-    EXPECT_EQ(next.Receive(), std::vector<std::string>{"/third.png"});
+    std::thread sender([] { SendPaths("Mailbox Test 2", {"/third.png"}); });
+    EXPECT_EQ(ReceiveOne(next), std::vector<std::string>{"/third.png"});
+    sender.join();
 }
 
 // Another user who reaches the socket (its folder and file opened up by
@@ -73,7 +107,7 @@ TEST(PathMailbox, PathsFromAnotherUserAreRefused) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user could not reach the socket";
     pollfd ready{mailbox.fd(), POLLIN, 0};
     ASSERT_EQ(poll(&ready, 1, 1000), 1);
-    EXPECT_TRUE(mailbox.Receive().empty());
+    EXPECT_EQ(mailbox.Accept(), -1);
 }
 
 }  // namespace

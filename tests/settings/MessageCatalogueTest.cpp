@@ -35,7 +35,7 @@ TEST(MessageCatalogue, EveryBuiltInTextIsFoundByItsGroupAndKey) {
         EXPECT_EQ(catalogue.CatalogueText(group, pair.first), pair.second) << group << "/" << pair.first;
     }
     EXPECT_EQ(groups, 8u);
-    EXPECT_EQ(entries, 380u);
+    EXPECT_EQ(entries, 381u);
 }
 
 TEST(MessageCatalogue, Lookups) {

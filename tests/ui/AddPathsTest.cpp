@@ -2,6 +2,15 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
 
 #include "platform/PathMailbox.h"
 #include "settings/ProgramIdentity.h"
@@ -62,8 +71,8 @@ TEST_F(AddPathsTest, ManyPathsNotAddedAreCountedPastTheFirstTen) {
     EXPECT_EQ(lines[12], "and 240 more");
 }
 
-// A later `tolvane --add` while this window is open hands its paths over;
-// they wait while a modal window is open.
+// A later `tolvane --add` while this window is open hands its paths over
+// and is told they were taken; they wait while a modal window is open.
 TEST_F(AddPathsTest, PathsSentByALaterStartReachTheList) {
     TempDir runtime;
     ScopedEnv env("XDG_RUNTIME_DIR", runtime.str());
@@ -75,15 +84,61 @@ TEST_F(AddPathsTest, PathsSentByALaterStartReachTheList) {
     QDialog modal(window.get());
     modal.setModal(true);
     modal.show();
-    ASSERT_TRUE(SendPaths(ProductTitle(), {a, b}));
+    std::atomic<bool> taken{false};
+    std::thread sender([&] { taken = SendPaths(ProductTitle(), {a, b}); });
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 600) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    sender.join();
+    EXPECT_TRUE(taken);
     EXPECT_TRUE(RowTexts().isEmpty());
 
     modal.close();
     while (RowTexts().size() < 2 && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(RowTexts(), QStringList({Q(a), Q(b)}));
+}
+
+// Another program of the user that connects and sends nothing holds up
+// neither the window nor the next start that hands over its files.
+TEST_F(AddPathsTest, SilentConnectionsNeitherDelayTheWindowNorLaterStarts) {
+    TempDir runtime;
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime.str());
+    const std::string a = MakePng("sent/a.png");
+    const PathArrivals arrivals(*window);
+    ASSERT_TRUE(arrivals.listening());
+
+    std::vector<int> silent;
+    for (int i = 0; i < 10; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = runtime.str() + ProductTitle() + ".add";
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        silent.push_back(fd);
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    // The window takes the connections and goes on with its queue.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer queued;
+        queued.start();
+        qint64 waited = -1;
+        QTimer::singleShot(0, window.get(), [&] { waited = queued.elapsed(); });
+        while (waited < 0 && queued.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_GE(waited, 0);
+        EXPECT_LT(waited, 100) << "round " << round;
+    }
+
+    std::atomic<bool> taken{false};
+    std::thread sender([&] { taken = SendPaths(ProductTitle(), {a}, 5000); });
+    while (RowTexts().isEmpty() && clock.elapsed() < 8000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    sender.join();
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(RowTexts(), QStringList({Q(a)}));
+    for (int fd : silent) close(fd);
 }
 
 }  // namespace

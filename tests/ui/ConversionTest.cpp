@@ -16,6 +16,7 @@
 
 #include "cli/RunCheck.h"
 #include "ui/Conversion.h"
+#include "ui/DesktopRun.h"
 #include "support/ImageFixtures.h"
 #include "support/RunTolvane.h"
 #include "ui/DesktopFixture.h"
@@ -345,6 +346,46 @@ TEST_F(ConversionTest, StopQuestionAnsweredYesEndsAfterTheCurrentFile) {
     EXPECT_EQ(dialog.windowTitle(), "Conversion stopped (1/4)");
     EXPECT_EQ(dialog.fileLabel()->text(), "Conversion stopped");
     EXPECT_EQ(window->statusText(), "Conversion stopped");
+}
+
+// Logout during a run (the desktop's SIGTERM, SIGINT and SIGHUP): no
+// question, no new file, the files in progress finish, every event loop ends
+// (the dialog's too) and no temporary file is left.
+TEST_F(ConversionTest, AnEndRequestStopsTheRunWithoutAQuestion) {
+    for (int i = 0; i < 60; ++i) window->OfferFile(MakePng("in/f" + std::to_string(i) + ".png", 400, 300));
+    const std::string out = temp.str() + "out/";
+    std::filesystem::create_directories(out);
+    ChooseOutputFolder(*window, out);
+    window->formatBox()->setCurrentIndex(window->formatBox()->findText("TIFF", Qt::MatchStartsWith));
+    app.run.conversionThreads = 2;
+
+    QTimer request;
+    QObject::connect(&request, &QTimer::timeout, [&] {
+        if (!qobject_cast<ConversionProgressDialog*>(QApplication::activeModalWidget())) return;
+        if (app.progress.Snapshot().finished < 1) return;
+        request.stop();
+        EndDesktopRun(app.progress);
+    });
+    request.start(1);
+    window->Run(Command::Convert);  // returns once the loops ended and the workers stopped
+
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    size_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        EXPECT_EQ(entry.path().extension(), ".tiff") << entry.path();
+        ++written;
+    }
+    EXPECT_GE(written, 1u);
+    EXPECT_LT(written, 60u);
+
+    // The event loops may run again for the tests that follow.
+    QTimer leave;
+    leave.setSingleShot(true);
+    QObject::connect(&leave, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    leave.start(0);
+    QCoreApplication::exec();
+    leave.stop();
 }
 
 TEST_F(ConversionTest, LongPathsAreShortenedInTheMiddle) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+
+#include "platform/InstanceLock.h"
+#include "platform/PathMailbox.h"
+#include "settings/ProgramIdentity.h"
 
 #include "settings/SettingsFile.h"
 #include "support/RunDesktop.h"
@@ -34,7 +39,8 @@ TEST(DesktopRun, WindowStateAndRecentFoldersSurviveARestart) {
         before.file.recentOutFolders = "/tmp/one/\t/tmp/two/";
         ASSERT_TRUE(SaveSettingsFile(path, before));
 
-        EXPECT_EQ(RunDesktopBriefly(config, runtime), 0);
+        // Ended as a session ends it: by the signal's status, settings saved.
+        EXPECT_EQ(RunDesktopBriefly(config, runtime), 128 + SIGTERM);
         ConversionSettings after;
         ASSERT_TRUE(LoadSettingsFile(path, after, 1280, 1024));
         EXPECT_EQ(after.window.isMaximized, maximised);
@@ -44,6 +50,46 @@ TEST(DesktopRun, WindowStateAndRecentFoldersSurviveARestart) {
         EXPECT_EQ(after.window.y, 58);
         EXPECT_EQ(after.file.recentOutFolders, "/tmp/one/\t/tmp/two/");
     }
+}
+
+// Started while a window is open, the program hands its files to it and
+// ends; started right after the window closed (its process may still end),
+// it opens a window of its own.
+TEST(DesktopRun, ALaunchHandsOverToTheOpenWindowOrOpensItsOwn) {
+    TempDir config, runtime, files;
+    const std::string picture = files.str() + "a.png";
+    WriteFile(picture, "not looked at until listed");
+
+    DesktopProcess first(config, runtime);
+    ASSERT_TRUE(first.WaitForWindow());
+    DesktopProcess handedOver(config, runtime, {"--add", picture});
+    EXPECT_EQ(handedOver.Wait(10000), 0);
+    EXPECT_TRUE(first.RunsAfter(0));
+
+    kill(first.pid(), SIGTERM);
+    DesktopProcess next(config, runtime, {"--add", picture});
+    EXPECT_EQ(first.Wait(15000), 128 + SIGTERM);
+    ASSERT_TRUE(next.WaitForWindow());
+    EXPECT_TRUE(next.RunsAfter(500));
+    EXPECT_EQ(next.End(SIGINT), 128 + SIGINT);
+}
+
+// A window that holds the lock but takes nothing (hung, or a process that
+// keeps the lock after its window went) does not swallow a launch.
+TEST(DesktopRun, ALaunchThatNoWindowAnswersOpensItsOwnWindow) {
+    TempDir config, runtime, files;
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime.str());
+    InstanceLock hung;
+    ASSERT_TRUE(hung.Acquire(ProductTitle()));
+    PathMailbox neverRead;
+    ASSERT_TRUE(neverRead.Open(ProductTitle()));
+
+    const std::string errors = files.str() + "errors.txt";
+    DesktopProcess launch(config, runtime, {"--add", files.str()}, errors);
+    EXPECT_TRUE(launch.RunsAfter(4500));
+    EXPECT_EQ(launch.End(SIGHUP), 128 + SIGHUP);
+    EXPECT_NE(ReadFile(errors).find("Warning: the open Tolvane window does not answer; opening another one\n"),
+              std::string::npos);
 }
 
 }  // namespace
