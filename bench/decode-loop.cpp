@@ -15,6 +15,7 @@
 
 #include "engine/ImageMetadata.h"
 #include "engine/InputLoader.h"
+#include "settings/FailureText.h"
 
 namespace fs = std::filesystem;
 
@@ -38,9 +39,9 @@ int main(int argc, char** argv) {
     const auto work = [&] {
         for (size_t i; (i = next++) < files.size();) {
             tolvane::ImageMetadata metadata;
-            std::string failure;
+            tolvane::Failure failure;
             if (!tolvane::LoadCheckedInput(files[i].string(), &metadata, &failure)) {
-                std::fprintf(stderr, "%s: %s\n", files[i].c_str(), failure.c_str());
+                std::fprintf(stderr, "%s: %s\n", files[i].c_str(), tolvane::FailureText(failure).c_str());
                 ++failed;
             }
         }

@@ -97,13 +97,13 @@ int FuzzInputPicture(PictureKind kind, const uint8_t* data, size_t size) {
     if (CheckPictureBytes(data, size, &facts, limits) != PictureVerdict::Accepted || facts.kind != kind) return 0;
     std::vector<uint8_t> bytes(data, data + size);
     ImageMetadata metadata;
-    std::string failure;
+    Failure failure;
     const Bitmap bitmap = DecodeCheckedPicture(bytes, limits, &metadata, &failure);
     if (bitmap) {
         // A turn may swap the sides; the budget holds either way.
         FUZZ_CHECK(uint64_t{FreeImage_GetWidth(bitmap.get())} * FreeImage_GetHeight(bitmap.get()) <= limits.maxPixels);
     } else {
-        FUZZ_CHECK(!failure.empty());
+        FUZZ_CHECK(static_cast<bool>(failure));
     }
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "platform/FileSystem.h"
 #include "platform/StopSignals.h"
 #include "platform/Text.h"
+#include "settings/FailureText.h"
 #include "settings/Placeholders.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsFile.h"
@@ -313,7 +314,16 @@ private:
     }
 
     ConversionWork Work() const {
-        return {settings_, run_, c_.inputs, c_.job, c_.progress, watermark_ ? &*watermark_ : nullptr, {}};
+        return {settings_, run_, c_.inputs, c_.job, c_.progress, watermark_ ? &*watermark_ : nullptr, {},
+                [](const FileResult& file) {
+                    if (file.outcome == FileOutcome::Failed) FileError(file.input, file.failure);
+                }};
+    }
+
+    // The one line a script reads for a file it named or a run met and
+    // could not convert, also when quiet.
+    static void FileError(const std::string& path, const Failure& failure) {
+        ConsoleWriteError("Error: " + path + ": " + FailureText(failure));
     }
 
     // "input -> output", and what else the output would do in brackets.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/ImageMetadata.h"
+#include "platform/Failure.h"
 #include "platform/FileSystem.h"
 #include "settings/ConversionSettings.h"
 #include "settings/RunState.h"
@@ -65,8 +66,8 @@ struct ConversionFile {
     // split into shards) rather than counted by the run.
     std::optional<int32_t> number;
     ImageMetadata metadata;  // as read from the input, updated by the steps
-    // Why the file was not converted, for the user; empty while it goes well.
-    std::string failure;
+    // Why the file was not converted; None while it goes well.
+    Failure failure;
 };
 
 struct ConversionJob {

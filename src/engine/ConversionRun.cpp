@@ -30,6 +30,7 @@
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/PendingFile.h"
+#include "settings/FailureText.h"
 #include "settings/SettingValues.h"
 
 namespace tolvane {
@@ -73,6 +74,11 @@ bool IsFileIn(const OpenedFolder& folder, const std::string& path) {
     return ::fstatat(folder.fd, folder.Below(path).c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
+uint64_t SizeIn(const OpenedFolder& folder, const std::string& path) {
+    struct stat info{};
+    return ::fstatat(folder.fd, folder.Below(path).c_str(), &info, 0) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+}
+
 constexpr size_t kMinCommitWindow = 1024;
 
 // One file from the moment a worker takes it until it is committed.
@@ -83,8 +89,9 @@ struct FileSlot {
     bool skipped = false;  // its output exists, and it is left alone
     bool placed = false;   // already moved into place by its worker
     bool finished = false;
-    std::string refusal;  // why it was not written, when the run refused it
+    Failure refusal;  // why it was not written, when the run refused it
     std::vector<std::string> lines;
+    int64_t started = 0;  // milliseconds, when a worker took it
 };
 
 class ParallelRun {
@@ -147,6 +154,7 @@ private:
             const size_t index = next_++;
             slots_[index] = std::make_unique<FileSlot>();
             FileSlot& slot = *slots_[index];
+            slot.started = NowMilliseconds();
             Publish(index);
             lock.unlock();
 
@@ -214,8 +222,7 @@ private:
         // Admitted by its decoded size: giant pictures wait for each other.
         const uint64_t needs = InputPeakBytes(entry.path);
         if (!memory_.Acquire(needs)) {
-            slot.refusal = "the picture needs about " + MemoryText(needs) + ", more than the memory limit of " +
-                           MemoryText(memory_.budget());
+            slot.refusal = Failure{FailureId::MemoryLimit, MemoryText(needs), MemoryText(memory_.budget()), 0};
             return;
         }
         // A file without a name keeps a descriptor open until it is committed:
@@ -267,7 +274,7 @@ private:
     int64_t Commit(size_t index, std::unique_ptr<FileSlot> slot) {
         ConversionJob& job = work_.job;
         bool converted = false;
-        std::string& refusal = slot->refusal;
+        Failure& refusal = slot->refusal;
         if (slot->placed) {
             converted = true;
         } else if (slot->written) {
@@ -280,14 +287,14 @@ private:
                 slot->pending.Discard();
                 slot->skipped = true;
             } else if (NameLeavesFolder(name)) {
-                refusal = "the output name leads out of the output folder: " + name;
+                refusal = MakeFailure(FailureId::NameLeavesFolder, name);
             } else if (ReplacesLaterInput(index, entry)) {
                 // The input would be lost before its turn.
-                refusal = "the output would replace an input not yet converted: " + slot->file.outputPath;
+                refusal = MakeFailure(FailureId::ReplacesLaterInput, slot->file.outputPath);
                 ++tally_.refusedOutputs;
             } else {
                 converted = slot->pending.CommitTo(slot->file.outputPath);
-                if (!converted) refusal = "cannot move the output into place: " + std::string(std::strerror(errno));
+                if (!converted) refusal = MakeFailure(FailureId::CannotPlace, slot->file.outputPath, errno);
                 if (converted && !outputEntries_.insert(KeyOf(entry)).second) {
                     ++tally_.replacedOutputs;
                     ConsoleWriteError("Warning: " + slot->file.outputPath +
@@ -313,10 +320,10 @@ private:
             duration = std::max<int64_t>(now - lastCommit_, 1000);
             if (debug_) slot->lines.push_back("[OK] Saving As: " + slot->file.outputPath);
         } else {
-            if (refusal.empty()) refusal = slot->file.failure.empty() ? "unknown error" : slot->file.failure;
+            if (!refusal) refusal = slot->file.failure ? slot->file.failure : MakeFailure(FailureId::Unknown);
             if (debug_) {
                 slot->lines.push_back("[ERROR] Unable to convert the file!");
-                slot->lines.push_back("Not written: " + refusal);
+                slot->lines.push_back("Not written: " + FailureText(refusal));
             }
         }
         lastCommit_ = now;
@@ -329,9 +336,17 @@ private:
                 work_.progress.fileEvents.push_back(
                     {static_cast<int32_t>(shard_.Position(index)),
                      slot->skipped ? FileOutcome::Skipped : failed ? FileOutcome::Failed : FileOutcome::Converted,
-                     failed ? refusal : std::string()});
+                     failed ? refusal : Failure{}});
         }
         for (const std::string& line : slot->lines) Print(line);
+        if (work_.fileDone) {
+            const FileOutcome outcome =
+                slot->skipped ? FileOutcome::Skipped : converted ? FileOutcome::Converted : FileOutcome::Failed;
+            work_.fileDone({shard_.Position(index), slot->file.inputPath, slot->file.outputPath, outcome,
+                            outcome == FileOutcome::Failed ? refusal : Failure{},
+                            converted ? SizeIn(job.choices.OpenedOutputFolder(), slot->file.outputPath) : 0,
+                            now - slot->started});
+        }
         job.file = std::move(slot->file);
         return duration;
     }

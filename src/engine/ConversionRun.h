@@ -15,6 +15,17 @@
 
 namespace tolvane {
 
+// What became of one file of a run, told as the file is done.
+struct FileResult {
+    size_t position = 0;  // in the input set
+    const std::string& input;
+    const std::string& output;  // empty when it failed before it was named
+    FileOutcome outcome = FileOutcome::Converted;
+    const Failure& failure;        // None unless it failed
+    uint64_t bytes = 0;            // of the output written, 0 unless converted
+    int64_t milliseconds = 0;      // from its start to its output in place
+};
+
 // What one run works on. The settings, the run state, the set and the job's
 // run-wide choices are fixed before the worker starts and only read while it
 // runs; the worker writes the job's file record and counters and, under its
@@ -29,6 +40,9 @@ struct ConversionWork {
     // Where the per-file debug lines go; the console when empty. Never called
     // by two threads at once.
     std::function<void(std::string_view)> printLine;
+    // Told of each file in set order, after its debug lines; never by two
+    // threads at once.
+    std::function<void(const FileResult&)> fileDone;
 };
 
 inline constexpr int kMaxConversionWorkers = 256;

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "engine/CodecModule.h"
 #include "engine/ColourAdjustments.h"
 #include "engine/ColourDepth.h"
 #include "engine/Frame.h"
@@ -17,6 +18,7 @@
 #include "engine/LibraryMessages.h"
 #include "engine/OutputNaming.h"
 #include "engine/InputLoader.h"
+#include "engine/OverlayModule.h"
 #include "engine/SrgbConversion.h"
 #include "engine/TrueColour.h"
 
@@ -25,6 +27,14 @@ namespace tolvane {
 namespace {
 
 bool Stopped(const std::atomic<bool>* keepRunning) { return keepRunning && !keepRunning->load(); }
+
+// The frame and the watermark are drawn by a module of the program, which
+// may be missing from an installation.
+Failure StepFailure(const char* step) {
+    const std::string_view name = step;
+    if ((name == "frame" || name == "watermark") && !OverlayModule()) return MakeFailure(FailureId::ModuleMissing, "overlay");
+    return MakeFailure(FailureId::StepFailed, step);
+}
 
 void ReadSize(const Bitmap& bitmap, int& width, int& height) {
     width = bitmap ? static_cast<int>(FreeImage_GetWidth(bitmap.get())) : 0;
@@ -43,64 +53,82 @@ Bitmap RenderImage(const ConversionSettings& settings, const ConversionJob& job,
     Bitmap bitmap = LoadCheckedInput(file.inputPath, mode != MetadataMode::None || toSrgb ? &file.metadata : nullptr,
                                    &file.failure);
     if (!bitmap || Stopped(keepRunning)) return Bitmap();
+    // A step answers no picture when it fails; memory running out is thrown.
+    const auto failed = [&](const char* step) {
+        if (bitmap) return false;
+        NoteFailure(&file.failure, StepFailure(step));
+        return true;
+    };
     int width = 0;
     int height = 0;
     ReadSize(bitmap, width, height);
     file.sourceBpp = static_cast<int32_t>(FreeImage_GetBPP(bitmap.get()));
     if (width == 0 || height == 0) {
-        file.failure = "damaged file: the picture has no pixels";
+        NoteFailure(&file.failure, MakeFailure(FailureId::Damaged, "the picture has no pixels"));
         return Bitmap();
     }
     if (toSrgb) bitmap = ConvertToSrgb(std::move(bitmap), file.metadata);
+    if (failed("colour profile")) return Bitmap();
     KeepOnly(file.metadata, mode);
     NoteStepEffects(file.metadata, settings.transform, settings.adjustment);
 
     if (Stopped(keepRunning)) return Bitmap();
     bitmap = ApplyRotation(std::move(bitmap), settings.transform);
-    if (Stopped(keepRunning)) return Bitmap();
+    if (failed("rotation") || Stopped(keepRunning)) return Bitmap();
     ReadSize(bitmap, width, height);
     bitmap = ApplyResize(std::move(bitmap), settings.transform, width, height);
+    if (failed("resize")) return Bitmap();
     bitmap = FitIconLimit(std::move(bitmap), extension);
-    if (!bitmap || Stopped(keepRunning)) return Bitmap();
+    if (failed("icon size") || Stopped(keepRunning)) return Bitmap();
     ReadSize(bitmap, width, height);
     // 16-bit samples stay when the output keeps them; otherwise they come
     // down to 8 bits before any colour work.
     if (ChooseOutputBpp(job.choices, file.sourceBpp) < 48) bitmap = ToEightBitsPerChannel(std::move(bitmap));
+    if (failed("8-bit samples")) return Bitmap();
     bitmap = FlattenUnlessKept(std::move(bitmap), extension);
+    if (failed("transparency")) return Bitmap();
 
     if (Stopped(keepRunning)) return Bitmap();
     bitmap = ApplyFlips(std::move(bitmap), settings.transform);
+    if (failed("flip")) return Bitmap();
     bitmap = AdjustColours(std::move(bitmap), settings.adjustment);
-    if (Stopped(keepRunning)) return Bitmap();
+    if (failed("colour correction") || Stopped(keepRunning)) return Bitmap();
     bitmap = ApplyGreyscale(std::move(bitmap), settings.adjustment);
+    if (failed("greyscale")) return Bitmap();
     bitmap = ApplyThreshold(std::move(bitmap), settings.adjustment);
+    if (failed("threshold")) return Bitmap();
     bitmap = ApplyDither(std::move(bitmap), settings.adjustment);
-    if (Stopped(keepRunning)) return Bitmap();
+    if (failed("dither") || Stopped(keepRunning)) return Bitmap();
     bitmap = ApplyFrame(std::move(bitmap), settings.frame);
+    if (failed("frame")) return Bitmap();
     // The final size and depth are known from here on, so a watermark text
     // shows this file's values, the ones its name gets.
     file.finalWidth = width;
     file.finalHeight = height;
     file.outputBpp = ChooseOutputBpp(job.choices, file.sourceBpp);
     bitmap = ApplyWatermark(std::move(bitmap), settings, watermark, MakeTokenExpander(job, file));
-    if (Stopped(keepRunning)) return Bitmap();
+    if (failed("watermark") || Stopped(keepRunning)) return Bitmap();
     bitmap = ApplyColourDepth(std::move(bitmap), job.choices, file);
-    if (Stopped(keepRunning)) return Bitmap();
+    if (failed("colour depth") || Stopped(keepRunning)) return Bitmap();
     return bitmap;
 }
 
 namespace {
 
-constexpr const char* kOutOfMemory = "not enough memory to convert the picture";
+Failure WriteFailure() { return MakeFailure(FailureId::CannotWrite, {}, errno); }
 
-std::string WithSystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+Failure WriterFailure(const ConversionJob& job) {
+    const std::string& format = job.choices.conversion;
+    if ((format == "avif" || format == "jxl") && !CodecModule()) return MakeFailure(FailureId::ModuleMissing, "codec");
+    return MakeFailure(FailureId::WriterFailed, job.choices.conversion);
+}
 
 }  // namespace
 
 bool WriteTemporaryOutput(FIBITMAP* bitmap, const ConversionSettings& settings, const ConversionJob& job,
                           ConversionFile& file, PendingFile& pending, bool unnamed) {
     if (!bitmap) {
-        if (file.failure.empty()) file.failure = kOutOfMemory;
+        NoteFailure(&file.failure, MakeFailure(FailureId::Unknown));
         return false;
     }
     file.tempPath = BuildTempPath(settings.advanced, job, file);
@@ -116,16 +144,16 @@ bool WriteTemporaryOutput(FIBITMAP* bitmap, const ConversionSettings& settings, 
         },
         job.choices.OpenedOutputFolder());
     if (!created) {
-        file.failure = WithSystemError("cannot write to the output folder");
+        NoteFailure(&file.failure, WriteFailure());
         return false;
     }
     if (!WriteOutputImage(bitmap, job.choices, settings.output, file.metadata, pending)) {
-        file.failure = "the output format could not write this picture";
+        NoteFailure(&file.failure, WriterFailure(job));
         pending.Discard();
         return false;
     }
     if (!pending.Close()) {
-        file.failure = WithSystemError("the output could not be written");
+        NoteFailure(&file.failure, WriteFailure());
         pending.Discard();
         return false;
     }
@@ -142,7 +170,7 @@ bool FailsAloneWithoutMemory(PendingFile& pending, ConversionFile& file, Steps s
         return steps();
     } catch (const std::bad_alloc&) {
         pending.Discard();
-        file.failure = kOutOfMemory;
+        file.failure = MakeFailure(FailureId::OutOfMemory);
         return false;
     }
 }
@@ -164,7 +192,7 @@ bool RenderPreview(const ConversionSettings& settings, const ConversionJob& job,
     const bool rendered = FailsAloneWithoutMemory(pending, file, [&] {
         preview.bitmap = RenderImage(settings, job, file, watermark, keepRunning);
         if (!preview.bitmap) {
-            if (file.failure.empty() && !Stopped(keepRunning)) file.failure = kOutOfMemory;
+            if (!Stopped(keepRunning)) NoteFailure(&file.failure, MakeFailure(FailureId::Unknown));
             return false;
         }
         static std::atomic<unsigned> next{0};
@@ -174,7 +202,7 @@ bool RenderPreview(const ConversionSettings& settings, const ConversionJob& job,
         const bool created = (!WrittenByDevil(job.choices.conversion) && pending.CreateUnnamed(base + "0", {})) ||
                              pending.Create([&] { return base + std::to_string(next++); });
         if (!created) {
-            file.failure = WithSystemError("cannot write the scratch file");
+            NoteFailure(&file.failure, WriteFailure());
             return false;
         }
         bool written = WriteOutputImage(preview.bitmap.get(), job.choices, settings.output, file.metadata, pending);
@@ -182,7 +210,7 @@ bool RenderPreview(const ConversionSettings& settings, const ConversionJob& job,
         written = written && std::fflush(pending.stream()) == 0 && ::fstat(::fileno(pending.stream()), &info) == 0;
         if (written) preview.outputBytes = static_cast<uint64_t>(info.st_size);
         pending.Discard();
-        if (!written) file.failure = "the output format could not write this picture";
+        if (!written) NoteFailure(&file.failure, WriterFailure(job));
         return written;
     });
     // Whatever came of it, nobody waits for it any more.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/CodecModule.h"
 #include "engine/ExifLibrary.h"
 #include "engine/LibraryReaders.h"
 #include "engine/PngLoader.h"
@@ -30,17 +31,18 @@ bool StartsAsPng(int fd) {
     return got == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kPng, 8) == 0;
 }
 
-std::string RefusalReason(PictureVerdict verdict) {
+Failure RefusalReason(PictureVerdict verdict) {
     switch (verdict) {
         case PictureVerdict::Accepted: return {};
-        case PictureVerdict::Unreadable: return "the file cannot be read";
-        case PictureVerdict::NotAPicture: return "not a picture of a kind that can be read";
-        case PictureVerdict::Damaged: return "damaged file: the image header is invalid";
-        case PictureVerdict::TooLarge: return "refused as too large: more pixels than the limit";
-        case PictureVerdict::Implausible: return "damaged file: the data is too short for the declared size";
-        case PictureVerdict::FileTooLarge: return "refused as too large: the file is beyond the size limit";
+        case PictureVerdict::Unreadable: return MakeFailure(FailureId::CannotRead, {}, EIO);
+        case PictureVerdict::NotAPicture: return MakeFailure(FailureId::NotAPicture);
+        case PictureVerdict::Damaged: return MakeFailure(FailureId::Damaged, "the image header is invalid");
+        case PictureVerdict::TooLarge: return MakeFailure(FailureId::TooLarge, "more pixels than the limit");
+        case PictureVerdict::Implausible:
+            return MakeFailure(FailureId::Damaged, "the data is too short for the declared size");
+        case PictureVerdict::FileTooLarge: return MakeFailure(FailureId::TooLarge, "the file is beyond the size limit");
     }
-    return "damaged file";
+    return MakeFailure(FailureId::Damaged, "the image header is invalid");
 }
 
 // The kind a file's extension promises; Unknown for one no input format has.
@@ -59,8 +61,6 @@ PictureKind KindOfName(const std::string& path) {
         if (row->family == family) return kind;
     return PictureKind::Unknown;
 }
-
-constexpr const char* kMismatch = "damaged file: the content is not of the kind its extension says";
 
 FREE_IMAGE_FORMAT LibraryFormat(PictureKind kind) {
     switch (kind) {
@@ -167,6 +167,14 @@ void ApplyCmykProfile(PictureKind kind, std::vector<uint8_t>& bytes, FIBITMAP* b
         ConvertInksToSrgb(inks.get(), std::string(profile), bitmap, metadata);
 }
 
+// A check or decoder that refused the file: `otherwise`, unless the code
+// that reads the kind lives in a module that could not be loaded.
+Failure DecodeFailure(PictureKind kind, Failure otherwise) {
+    if ((kind == PictureKind::Avif || kind == PictureKind::Jxl) && !CodecModule())
+        return MakeFailure(FailureId::ModuleMissing, "codec");
+    return otherwise;
+}
+
 Bitmap DecodeWithLibrary(PictureKind kind, std::vector<uint8_t>& bytes, ImageMetadata* metadata) {
     Bitmap bitmap = LoadFromBytes(kind, bytes, 0);
     if (!bitmap) return bitmap;
@@ -208,19 +216,19 @@ Bitmap ApplyOrientation(Bitmap bitmap, int orientation) {
 }
 
 Bitmap DecodeCheckedPicture(std::vector<uint8_t>& bytes, const PictureLimits& limits, ImageMetadata* metadata,
-                            std::string* failure, const std::string& path) {
+                            Failure* failure, const std::string& path) {
     PictureFacts facts;
     const PictureVerdict verdict = CheckPictureBytes(bytes.data(), bytes.size(), &facts, limits);
     if (verdict != PictureVerdict::Accepted) {
-        if (failure) *failure = RefusalReason(verdict);
+        NoteFailure(failure, DecodeFailure(facts.kind, RefusalReason(verdict)));
         return Bitmap();
     }
     if (const PictureKind named = KindOfName(path); named != PictureKind::Unknown && named != facts.kind) {
-        if (failure) *failure = kMismatch;
+        NoteFailure(failure, MakeFailure(FailureId::WrongKind));
         return Bitmap();
     }
     if (facts.kind == PictureKind::Jpeg && !JpegEnds(bytes)) {
-        if (failure) *failure = "damaged file: the data ends too early";
+        NoteFailure(failure, MakeFailure(FailureId::Damaged, "the data ends too early"));
         return Bitmap();
     }
     Bitmap bitmap;
@@ -229,22 +237,23 @@ Bitmap DecodeCheckedPicture(std::vector<uint8_t>& bytes, const PictureLimits& li
         case PictureKind::Jxl: bitmap = DecodeJxl(bytes, metadata); break;
         default: bitmap = DecodeWithLibrary(facts.kind, bytes, metadata); break;
     }
-    if (!bitmap && failure) *failure = "damaged file: the picture cannot be decoded";
+    if (!bitmap)
+        NoteFailure(failure, DecodeFailure(facts.kind, MakeFailure(FailureId::Damaged, "the picture cannot be decoded")));
     return bitmap;
 }
 
-Bitmap LoadCheckedInput(const std::string& path, ImageMetadata* metadata, std::string* failure) {
+Bitmap LoadCheckedInput(const std::string& path, ImageMetadata* metadata, Failure* failure) {
     const PictureKind named = KindOfName(path);
     uint64_t size = 0;
     const int fd = OpenRegularFile(path, &size);
     if (fd < 0) {
-        if (failure) *failure = "cannot open the file: " + std::string(std::strerror(errno));
+        NoteFailure(failure, OpenFailure(errno));
         return Bitmap();
     }
     if (StartsAsPng(fd)) {
         if (named != PictureKind::Png && named != PictureKind::Unknown) {
             close(fd);
-            if (failure) *failure = kMismatch;
+            NoteFailure(failure, MakeFailure(FailureId::WrongKind));
             return Bitmap();
         }
         return LoadCheckedPng(fd, size, metadata, failure);
@@ -261,7 +270,7 @@ Bitmap LoadCheckedInput(const std::string& path, ImageMetadata* metadata, std::s
     }
     close(fd);
     if (!read) {
-        if (failure) *failure = RefusalReason(PictureVerdict::FileTooLarge);
+        NoteFailure(failure, RefusalReason(PictureVerdict::FileTooLarge));
         return Bitmap();
     }
     return DecodeCheckedPicture(bytes, limits, metadata, failure, path);

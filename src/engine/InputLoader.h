@@ -16,18 +16,19 @@
 #include "engine/Bitmap.h"
 #include "engine/ImageMetadata.h"
 #include "engine/PictureGuard.h"
+#include "platform/Failure.h"
 
 namespace tolvane {
 
 // `metadata`, when given, receives the colour profile, Exif and XMP the file
 // holds; the bitmap carries none of the decoder's own.
-Bitmap LoadCheckedInput(const std::string& path, ImageMetadata* metadata = nullptr, std::string* failure = nullptr);
+Bitmap LoadCheckedInput(const std::string& path, ImageMetadata* metadata = nullptr, Failure* failure = nullptr);
 
 // The checks and the decoder on bytes in memory (any kind but PNG, whose
 // checks are its own). `path`, when given, is the name whose extension must
 // match the kind the bytes show.
 Bitmap DecodeCheckedPicture(std::vector<uint8_t>& bytes, const PictureLimits& limits, ImageMetadata* metadata,
-                            std::string* failure, const std::string& path = {});
+                            Failure* failure, const std::string& path = {});
 
 // Turns or flips the picture as an Exif orientation (1 to 8) asks.
 Bitmap ApplyOrientation(Bitmap bitmap, int orientation);

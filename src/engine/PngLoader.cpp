@@ -50,26 +50,25 @@ Bitmap DecodeBytes(std::vector<uint8_t>& bytes) {
 
 std::string_view TypeOf(const PngChunkSpan& chunk) { return {chunk.type.data(), chunk.type.size()}; }
 
-// Why a file the checks refused cannot be converted, in the words a user
-// reads beside the file's name.
-std::string RefusalReason(PngVerdict verdict) {
+// Why a file the checks refused cannot be converted.
+Failure RefusalReason(PngVerdict verdict) {
     switch (verdict) {
         case PngVerdict::Accepted: return {};
-        case PngVerdict::Unreadable: return "the file cannot be read";
-        case PngVerdict::NotPng: return "not a PNG file";
-        case PngVerdict::Truncated: return "damaged file: the data ends too early";
-        case PngVerdict::BadHeader: return "damaged file: the image header is invalid";
-        case PngVerdict::NoImageData: return "damaged file: no image data";
-        case PngVerdict::TooManyPixels: return "refused as too large: more pixels than the limit";
-        case PngVerdict::MetadataTooLarge: return "refused: metadata too large";
-        case PngVerdict::TooManyChunks: return "refused: too many metadata chunks";
+        case PngVerdict::Unreadable: return MakeFailure(FailureId::CannotRead, {}, EIO);
+        case PngVerdict::NotPng: return MakeFailure(FailureId::WrongKind);
+        case PngVerdict::Truncated: return MakeFailure(FailureId::Damaged, "the data ends too early");
+        case PngVerdict::BadHeader: return MakeFailure(FailureId::Damaged, "the image header is invalid");
+        case PngVerdict::NoImageData: return MakeFailure(FailureId::Damaged, "no image data");
+        case PngVerdict::TooManyPixels: return MakeFailure(FailureId::TooLarge, "more pixels than the limit");
+        case PngVerdict::MetadataTooLarge: return MakeFailure(FailureId::TooLarge, "metadata too large");
+        case PngVerdict::TooManyChunks: return MakeFailure(FailureId::TooLarge, "too many metadata chunks");
     }
-    return "damaged file";
+    return MakeFailure(FailureId::Damaged, "the image header is invalid");
 }
 
-constexpr const char* kUndecodable = "damaged file: the picture cannot be decoded";
+Failure Undecodable() { return MakeFailure(FailureId::Damaged, "the picture cannot be decoded"); }
 
-Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes, ImageMetadata* metadata, std::string& failure) {
+Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes, ImageMetadata* metadata, Failure& failure) {
     PngChunkMap chunks;
     PngHeader header;
     if (const PngVerdict verdict = PrecheckPngBytes(bytes.data(), bytes.size(), &header, {}, &chunks);
@@ -91,7 +90,7 @@ Bitmap DecodeFromMemory(std::vector<uint8_t>& bytes, ImageMetadata* metadata, st
 // The large file stays on disk: checked through the descriptor, then decoded
 // through a stream on the same one. One with chunks hidden from the decoder
 // is read into memory without them.
-Bitmap DecodeFromFile(int& fd, off_t size, ImageMetadata* metadata, std::string& failure) {
+Bitmap DecodeFromFile(int& fd, off_t size, ImageMetadata* metadata, Failure& failure) {
     PngChunkMap chunks;
     PngHeader header;
     if (const PngVerdict verdict = PrecheckPngDescriptor(fd, static_cast<uint64_t>(size), &header, {}, &chunks);
@@ -152,31 +151,32 @@ void RemovePngChunks(std::vector<uint8_t>& bytes, const std::vector<PngChunkSpan
     }
 }
 
-Bitmap LoadCheckedPng(const std::string& path, ImageMetadata* metadata, std::string* failure) {
+Bitmap LoadCheckedPng(const std::string& path, ImageMetadata* metadata, Failure* failure) {
     uint64_t size = 0;
     const int fd = OpenRegularFile(path, &size);
     if (fd < 0) {
-        if (failure) *failure = "cannot open the file: " + std::string(std::strerror(errno));
+        NoteFailure(failure, OpenFailure(errno));
         return Bitmap();
     }
     return LoadCheckedPng(fd, size, metadata, failure);
 }
 
-Bitmap LoadCheckedPng(int fd, uint64_t size, ImageMetadata* metadata, std::string* failure) {
-    std::string reason;
+Bitmap LoadCheckedPng(int fd, uint64_t size, ImageMetadata* metadata, Failure* failure) {
+    Failure reason;
     Bitmap bitmap;
     if (size <= static_cast<uint64_t>(kReadWhole)) {
         std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        errno = 0;
         if (ReadFully(fd, bytes.data(), bytes.size()) == bytes.size())
             bitmap = DecodeFromMemory(bytes, metadata, reason);
         else
-            reason = "the file cannot be read";
+            reason = errno ? MakeFailure(FailureId::CannotRead, {}, errno) : MakeFailure(FailureId::Damaged, "the data ends too early");
     } else {
         bitmap = DecodeFromFile(fd, static_cast<off_t>(size), metadata, reason);
     }
     if (fd >= 0) close(fd);
     if (bitmap) ForgetDecoderMetadata(bitmap.get());
-    else if (failure) *failure = reason.empty() ? kUndecodable : reason;
+    else NoteFailure(failure, reason ? reason : Undecodable());
     return bitmap;
 }
 

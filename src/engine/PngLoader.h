@@ -9,6 +9,7 @@
 #include "engine/Bitmap.h"
 #include "engine/ImageMetadata.h"
 #include "engine/PngPrecheck.h"
+#include "platform/Failure.h"
 
 namespace tolvane {
 
@@ -16,10 +17,10 @@ namespace tolvane {
 // given, receives what the file holds, and the writers take it from there.
 // Metadata chunks over the checks' budget are left out, and the picture
 // loads without them. `failure`, when given, receives why nothing loaded.
-Bitmap LoadCheckedPng(const std::string& path, ImageMetadata* metadata = nullptr, std::string* failure = nullptr);
+Bitmap LoadCheckedPng(const std::string& path, ImageMetadata* metadata = nullptr, Failure* failure = nullptr);
 // The same for a file already open, at its start, of `size` bytes; the
 // descriptor is closed.
-Bitmap LoadCheckedPng(int fd, uint64_t size, ImageMetadata* metadata, std::string* failure);
+Bitmap LoadCheckedPng(int fd, uint64_t size, ImageMetadata* metadata, Failure* failure);
 
 // The chunks of an accepted file the decoders must not see, in file order:
 // those over budget, and the gamma of a file that has a colour profile.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Failure.h"
+
 namespace tolvane {
 
 // Lets the desktop hold a worker before its next item while it asks the
@@ -35,7 +37,7 @@ enum class FileOutcome { Converting, Converted, Failed, Skipped };
 struct FileEvent {
     int32_t position = 0;  // in the input set
     FileOutcome outcome = FileOutcome::Converting;
-    std::string reason;  // why a file failed
+    Failure failure;  // why a file failed
 };
 
 struct ProgressSnapshot {

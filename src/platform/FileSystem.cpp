@@ -18,7 +18,10 @@ int OpenRegularFile(const std::string& path, uint64_t* size) {
     if (fd < 0) return -1;
     struct stat info{};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        // A folder or a device says why it cannot be read as a file.
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : S_ISREG(info.st_mode) ? errno : EINVAL;
         close(fd);
+        errno = error;
         return -1;
     }
     if (size) *size = static_cast<uint64_t>(info.st_size);

@@ -99,7 +99,7 @@ void StartConversion(MainWindow& window) {
     window.SetStatus(UiText(app, "General", "Converting"));
     const ConversionWork work{app.settings, app.run, app.inputs, app.job, app.progress,
                               watermark ? &*watermark : nullptr,
-                              [](std::string_view) {}};
+                              [](std::string_view) {}, {}};
     RunProgressDialog(window, static_cast<int>(app.inputs.Size()), [&work] { RunConversion(work); });
 }
 

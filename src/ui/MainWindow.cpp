@@ -37,6 +37,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "settings/FailureText.h"
 #include "settings/ProgramIdentity.h"
 #include "ui/AboutWindow.h"
 #include "ui/Conversion.h"
@@ -614,7 +615,7 @@ void MainWindow::ShowFileEvents(const std::vector<FileEvent>& events) {
     for (const FileEvent& event : events) {
         QTreeWidgetItem* item = RowOf(event.position);
         if (!item) continue;
-        const QString reason = FromUtf8(event.reason);
+        const QString reason = FromUtf8(WordFailure(app.catalogue, event.failure));
         QString text;
         switch (event.outcome) {
             case FileOutcome::Converting: text = UiText(app, "General", "File converting"); break;

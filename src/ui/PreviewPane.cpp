@@ -14,6 +14,7 @@
 #include "engine/ConversionJob.h"
 #include "engine/ImagePipeline.h"
 #include "engine/Watermark.h"
+#include "settings/FailureText.h"
 #include "ui/UiText.h"
 
 namespace tolvane {
@@ -86,7 +87,7 @@ PreviewResult RenderPreviewFile(const ConversionSettings& settings, const std::s
     ConversionFile file = StartFile(job.choices, path, std::string());
     RenderedPreview preview;
     if (!RenderPreview(settings, job, file, watermark ? &*watermark : nullptr, scratchFolder, preview, keepRunning)) {
-        result.failure = file.failure;
+        result.failure = FailureText(file.failure);
         result.stopped = preview.stopped;
         return result;
     }

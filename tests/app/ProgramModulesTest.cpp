@@ -76,7 +76,9 @@ TEST(OverlayModule, WithoutItFramesAndWatermarksFailClearlyAndPlainFilesStillCon
     EXPECT_EQ(result.err.rfind("tolvane: cannot start frames and watermarks: " +
                                    (program / TOLVANE_OVERLAY_MODULE_FILE).string(), 0), 0)
         << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    // Then the file's own line, which names what is missing.
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+    EXPECT_TRUE(result.err.ends_with(": the overlay module of the program cannot be loaded\n")) << result.err;
     EXPECT_FALSE(fs::exists(program / "out" / "in.bmp"));
 }
 

@@ -96,7 +96,9 @@ TEST(ConsoleBatch, ExitStatusTellsTheOutcome) {
         RunResult r = RunTolvane(c.args);
         EXPECT_EQ(r.exitCode, c.status) << c.args.back();
         if (!c.lastLine.empty()) EXPECT_TRUE(r.out.ends_with("\n" + c.lastLine + "\n")) << r.out;
-        EXPECT_EQ(r.err.empty(), c.status != 2) << r.err;
+        // Usage errors say why; a failed file is named with its reason.
+        EXPECT_EQ(r.err.empty(), c.status == 0) << r.err;
+        if (c.status == 1) EXPECT_TRUE(r.err.ends_with("b.png: damaged file: the data ends too early\n")) << r.err;
     }
 }
 
@@ -319,7 +321,7 @@ TEST(ConsoleBatch, DebugRunPrintsTheAccountAndEveryFile) {
                                                   "Processing: " + f.in + "b.png",
                                                   "File Format: JPEG/JFIF",
                                                   "[ERROR] Unable to convert the file!",
-                                                  "Not written: not a PNG file",
+                                                  "Not written: damaged file: the content is not of the kind its extension says",
                                                   "Processing: " + f.in + "sub/c.png",
                                                   "File Format: PNG",
                                                   "[OK] Saving As: " + f.out + "sub/c.jpg",

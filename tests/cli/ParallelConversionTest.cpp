@@ -140,7 +140,8 @@ TEST(ParallelConversion, AnOutputNeverReplacesALaterInput) {
         EXPECT_NE(r.out.find(refusal), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("Files converted: 5 of 6"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("would replace an input not yet converted: 1\n"), std::string::npos) << r.out;
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, "Error: " + dir.str() + "00000.png: the output would replace an input not yet converted: " +
+                             dir.str() + "00001.png\n");
         EXPECT_TRUE(ReadFile(dir / "00000.png") == first);
         for (int i = 1; i < 6; ++i) EXPECT_EQ(WidthOf(dir / ("0000" + std::to_string(i) + ".png")), 10u + i) << i;
     }

@@ -12,6 +12,7 @@
 #include "platform/FileTimes.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
+#include "settings/FailureText.h"
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -52,7 +53,7 @@ struct DebugRun {
         const ConversionWork work{settings, run, files, job, progress, nullptr, [this](std::string_view line) {
                                       lines.emplace_back(line);
                                       if (onLine) onLine(lines.back());
-                                  }};
+                                  }, {}};
         RunWorkerAndWait(progress, [&work] { RunConversion(work); });
         return progress.Snapshot();
     }
@@ -174,7 +175,7 @@ TEST(ConversionRun, WorkersFallBackToOneWhenTheWatermarkShowsTheCounters) {
         for (int i = 0; i < 5; ++i) r.Add(std::to_string(i) + c.inputName);
         r.settings.watermark.doWatermark = 1;
         r.settings.watermark.text = c.text;
-        const ConversionWork work{r.settings, r.run, r.files, r.job, r.progress, nullptr, {}};
+        const ConversionWork work{r.settings, r.run, r.files, r.job, r.progress, nullptr, {}, {}};
         EXPECT_EQ(ConversionWorkers(work), c.workers) << c.text << " " << c.inputName;
         r.settings.watermark.doWatermark = 2;  // a picture has no text
         EXPECT_EQ(ConversionWorkers(work), 4) << c.text;
@@ -254,14 +255,14 @@ TEST(ConversionRun, FailedFilesCarryTheirReason) {
     struct Case {
         const char* name;
         std::string bytes;  // empty: a real picture
-        const char* reason;
+        Failure failure;
     };
     const Case cases[] = {
-        {"good.png", "", ""},
-        {"cut.png", "\x89PNG\r\n\x1A\n but nothing more", "damaged file: the data ends too early"},
-        {"text.png", "plain text", "not a PNG file"},
-        {"huge.png", PngBytes(20000, 20000, 8, 2, "x"), "refused as too large: more pixels than the limit"},
-        {"missing.png", "-", "cannot open the file: No such file or directory"},
+        {"good.png", "", {}},
+        {"cut.png", "\x89PNG\r\n\x1A\n but nothing more", MakeFailure(FailureId::Damaged, "the data ends too early")},
+        {"text.png", "plain text", MakeFailure(FailureId::WrongKind)},
+        {"huge.png", PngBytes(20000, 20000, 8, 2, "x"), MakeFailure(FailureId::TooLarge, "more pixels than the limit")},
+        {"missing.png", "-", MakeFailure(FailureId::CannotOpen, {}, ENOENT)},
     };
     DebugRun r("%filename%.%ext%");
     r.run.conversionThreads = 3;
@@ -286,10 +287,11 @@ TEST(ConversionRun, FailedFilesCarryTheirReason) {
         }
         EXPECT_EQ(started, 1);
         ASSERT_NE(end, nullptr);
-        EXPECT_EQ(end->outcome, *cases[i].reason ? FileOutcome::Failed : FileOutcome::Converted);
-        EXPECT_EQ(end->reason, cases[i].reason);
-        if (*cases[i].reason)
-            EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), std::string("Not written: ") + cases[i].reason),
+        const bool fails = static_cast<bool>(cases[i].failure);
+        EXPECT_EQ(end->outcome, fails ? FileOutcome::Failed : FileOutcome::Converted);
+        EXPECT_EQ(end->failure, cases[i].failure) << FailureText(end->failure);
+        if (fails)
+            EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), "Not written: " + FailureText(cases[i].failure)),
                       r.lines.end());
     }
 }
@@ -310,7 +312,8 @@ TEST(ConversionRun, AnUnwritableOutputFolderIsTheReason) {
     const std::vector<FileEvent> events = r.progress.TakeFileEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].outcome, FileOutcome::Failed);
-    EXPECT_EQ(events[1].reason.rfind("cannot write to the output folder: ", 0), 0u) << events[1].reason;
+    EXPECT_EQ(events[1].failure.id, FailureId::CannotWrite) << FailureText(events[1].failure);
+    EXPECT_NE(events[1].failure.error, 0);
 }
 
 TEST(ConversionRun, APictureBeyondTheMemoryLimitFailsAloneWithoutBeingDecoded) {

@@ -17,6 +17,7 @@
 #include "engine/Watermark.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
+#include "settings/FailureText.h"
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -485,7 +486,7 @@ TEST(ConvertImage, AnAbandonedPreviewStopsBeforeItsStepsAndLeavesNoScratchFile) 
                                    preview, &keepRunning));
         EXPECT_TRUE(preview.stopped);
         EXPECT_FALSE(preview.bitmap);
-        EXPECT_EQ(conversion.file.failure, "");
+        EXPECT_EQ(conversion.file.failure.id, FailureId::None);
         // Read, but none of the steps run and no scratch file made.
         EXPECT_EQ(conversion.file.finalWidth, 0);
         EXPECT_EQ(unnamedAsked, unnamedBefore);

@@ -17,6 +17,7 @@
 #include "support/Magick.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
+#include "settings/FailureText.h"
 
 namespace tolvane {
 namespace {
@@ -72,9 +73,9 @@ std::string Encoded(FIBITMAP* bitmap, const std::string& extension) {
 }
 
 Bitmap Loaded(const fs::path& path, ImageMetadata* metadata = nullptr) {
-    std::string failure;
+    Failure failure;
     Bitmap bitmap = LoadCheckedInput(path.string(), metadata, &failure);
-    EXPECT_TRUE(bitmap) << path << ": " << failure;
+    EXPECT_TRUE(bitmap) << path << ": " << FailureText(failure);
     return bitmap;
 }
 
@@ -88,7 +89,7 @@ TEST(InputFormats, EachFormatConvertsToPngWithItsDecodedPixels) {
         ASSERT_FALSE(bytes.empty());
         test::WriteFile(input, bytes);
         test::Conversion conversion(input.string(), dir.str(), "png");
-        ASSERT_TRUE(conversion.Convert()) << conversion.file.failure;
+        ASSERT_TRUE(conversion.Convert()) << FailureText(conversion.file.failure);
         const test::ReadBack back = test::ReadOutput(conversion.file.outputPath, "png");
         ASSERT_TRUE(back.bitmap);
         // Lossless formats give the picture back; the lossy one what its
@@ -342,9 +343,9 @@ TEST(InputFormats, HostileHeadersAreRefusedBeforeDecoding) {
     TempDir dir;
     for (const auto& [name, bytes] : cases) {
         test::WriteFile(dir / name, bytes);
-        std::string failure;
+        Failure failure;
         EXPECT_FALSE(LoadCheckedInput((dir / name).string(), nullptr, &failure)) << name;
-        EXPECT_FALSE(failure.empty()) << name;
+        EXPECT_TRUE(failure) << name;
     }
 }
 
@@ -372,11 +373,11 @@ TEST(InputFormats, DamagedFilesLoadOrFailCleanly) {
         for (const std::string& bytes : variants) {
             const fs::path input = dir / ("damaged." + extension);
             test::WriteFile(input, bytes);
-            std::string failure;
+            Failure failure;
             const Bitmap bitmap = LoadCheckedInput(input.string(), nullptr, &failure);
             if (!bitmap) {
                 ++failed;
-                EXPECT_FALSE(failure.empty()) << extension;
+                EXPECT_TRUE(failure) << extension;
             }
         }
         // Cuts never leave a whole picture.
@@ -425,7 +426,7 @@ TEST(InputFormats, JpegConvertsInPlace) {
     TempDir dir;
     ASSERT_TRUE(test::WriteImage(dir / "photo.jpg", 30, 20, FIF_JPEG));
     test::Conversion conversion((dir / "photo.jpg").string(), dir.str(), "jpg");
-    ASSERT_TRUE(conversion.Convert()) << conversion.file.failure;
+    ASSERT_TRUE(conversion.Convert()) << FailureText(conversion.file.failure);
     EXPECT_EQ(conversion.file.outputPath, (dir / "photo.jpg").string());
     EXPECT_TRUE(Loaded(dir / "photo.jpg"));
 }

@@ -53,7 +53,9 @@ TEST(LibraryMessages, StayOffStandardErrorAndShowInADebugRun) {
             if (*c.option) args.insert(args.end(), {c.option, "--tiff-bpp=96"});
             const RunResult r = RunTolvane(args);
             EXPECT_EQ(r.exitCode, c.status) << r.out << r.err;
-            EXPECT_EQ(r.err, "");
+            // Only the program's own lines for the files that failed.
+            EXPECT_EQ(Count(r.err, "\n"), c.status == 0 ? 0u : 3u) << r.err;
+            EXPECT_EQ(Count(r.err, "Error: "), c.status == 0 ? 0u : 3u) << r.err;
             if (debug && *c.library)
                 EXPECT_GE(Count(r.out, std::string("Library message (") + c.library + "): "), 3u) << r.out;
             if (!debug) EXPECT_EQ(Count(r.out, "Library message"), 0u);

@@ -17,6 +17,7 @@
 #include "support/ImageFixtures.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
+#include "settings/FailureText.h"
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -202,8 +203,8 @@ TEST(MetadataEndToEnd, TiffInputsCarryTheirExif) {
     const Output tiff = Convert(PictureWith({PngChunk("eXIf", CameraExif())}), "tiff");
     ASSERT_EQ(tiff.run.exitCode, 0) << tiff.run.err;
     ImageMetadata metadata;
-    std::string failure;
-    ASSERT_TRUE(LoadCheckedInput(tiff.path, &metadata, &failure)) << failure;
+    Failure failure;
+    ASSERT_TRUE(LoadCheckedInput(tiff.path, &metadata, &failure)) << FailureText(failure);
     const std::string exif = ExifForOutput(metadata);
     Exiv2::ExifData data;
     ASSERT_NE(Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(exif.data()),

@@ -34,8 +34,8 @@ TEST(MessageCatalogue, EveryBuiltInTextIsFoundByItsGroupAndKey) {
         ++entries;
         EXPECT_EQ(catalogue.CatalogueText(group, pair.first), pair.second) << group << "/" << pair.first;
     }
-    EXPECT_EQ(groups, 8u);
-    EXPECT_EQ(entries, 381u);
+    EXPECT_EQ(groups, 9u);
+    EXPECT_EQ(entries, 401u);
 }
 
 TEST(MessageCatalogue, Lookups) {

@@ -454,10 +454,11 @@ TEST_F(ConversionTest, FailedFilesShowTheirReasonInTheListAndTheSummary) {
     EXPECT_TRUE(buttonShown);
     EXPECT_EQ(window->statusText(), "Conversion complete - Files failed: 3 of 4");
     const QStringList statuses = {"Converted", "Failed: damaged file: the data ends too early",
-                                  "Failed: not a PNG file", "Failed: refused as too large: more pixels than the limit"};
+                                  "Failed: damaged file: the content is not of the kind its extension says",
+                                  "Failed: refused as too large: more pixels than the limit"};
     for (int row = 0; row < 4; ++row) EXPECT_EQ(window->fileList()->topLevelItem(row)->text(1), statuses[row]) << row;
     EXPECT_EQ(dialogRows, QStringList({Q(cut) + " | damaged file: the data ends too early",
-                                       Q(text) + " | not a PNG file",
+                                       Q(text) + " | damaged file: the content is not of the kind its extension says",
                                        Q(huge) + " | refused as too large: more pixels than the limit"}));
 }
 
