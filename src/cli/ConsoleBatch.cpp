@@ -13,6 +13,7 @@
 #include "cli/RunCheck.h"
 #include "cli/ProgressLine.h"
 #include "engine/ConversionRun.h"
+#include "engine/MemoryBudget.h"
 #include "engine/RunPlan.h"
 #include "engine/SaveFlags.h"
 #include "engine/OutputNaming.h"
@@ -21,6 +22,7 @@
 #include "inputs/InputGathering.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
+#include "platform/ProcessLimits.h"
 #include "platform/StopSignals.h"
 #include "platform/Text.h"
 #include "settings/FailureText.h"
@@ -152,6 +154,34 @@ private:
     static bool Refuse(const std::string& line) {
         ConsoleWriteError(line);
         return false;
+    }
+
+    // The run's share of the machine, and where it was taken from: a
+    // container's or `taskset`'s limits, or the options.
+    void AccountLimits() const {
+        if (!debug_) return;
+        const bool threadsGiven = run_.conversionThreads > 0;
+        Debug("Threads: " + (threadsGiven ? Number(run_.conversionThreads) + " (--threads)"
+                                          : LimitText(ProcessWorkerDefault())));
+        Debug("Memory limit: " + (run_.memoryLimit > 0 ? MemoryText(run_.memoryLimit) + " (--memory-limit)"
+                                                        : LimitText(ProcessMemoryDefault())));
+    }
+
+    static std::string LimitText(const LimitedDefault& limit) {
+        char quota[32];
+        std::snprintf(quota, sizeof quota, "%g", limit.limit);
+        const auto bytes = static_cast<uint64_t>(limit.limit);
+        switch (limit.source) {
+            case LimitSource::Affinity:
+                return std::to_string(limit.value) + " (the processors this process may run on)";
+            case LimitSource::CpuQuota:
+                return std::to_string(limit.value) + " (a CPU quota of " + quota + " processors in " + limit.file + ")";
+            case LimitSource::PhysicalMemory:
+                return MemoryText(limit.value) + " (half of the physical memory, " + MemoryText(bytes) + ")";
+            case LimitSource::CgroupMemory:
+                return MemoryText(limit.value) + " (half of " + MemoryText(bytes) + " in " + limit.file + ")";
+        }
+        return {};
     }
 
     // One line that tells the tasks of a split run apart in their logs.

@@ -67,7 +67,7 @@ constexpr OptionSpec kOptions[] = {
     Run("--DRY-RUN", "", OptionKind::RunSwitch, RunTarget::DryRun),
     Run("--PROFILE", "", OptionKind::Profile, RunTarget::None),
     // --threads=N: files converted at once; 1 converts one after the other,
-    // 0 (or leaving it out) one per online processor. The files are written
+    // 0 (or leaving it out) one per processor the process may use. The files are written
     // the same either way.
     Run("--THREADS", "", OptionKind::WholeNumber, RunTarget::Threads),
     // --shard=K/N or env/N: convert only this task's part of the set.

@@ -30,6 +30,7 @@
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/PendingFile.h"
+#include "platform/ProcessLimits.h"
 #include "settings/FailureText.h"
 #include "settings/SettingValues.h"
 
@@ -420,7 +421,7 @@ bool ShowsRandomNumber(const ConversionSettings& settings, const InputFileSet& f
 int ConversionWorkers(const ConversionWork& work) {
     if (WatermarkReadsCounters(work)) return 1;
     long wanted = work.run.conversionThreads;
-    if (wanted <= 0) wanted = ::sysconf(_SC_NPROCESSORS_ONLN);
+    if (wanted <= 0) wanted = static_cast<long>(ProcessWorkerDefault().value);
     const long files = static_cast<long>(std::max<size_t>(work.run.shard.FilesOf(work.files.Size()), 1));
     return static_cast<int>(std::clamp<long>(wanted, 1, std::min<long>(files, kMaxConversionWorkers)));
 }

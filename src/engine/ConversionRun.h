@@ -52,9 +52,10 @@ inline constexpr int kMaxConversionWorkers = 256;
 // repeated or split with the same result.
 bool ShowsRandomNumber(const ConversionSettings& settings, const InputFileSet& files);
 
-// How many files a run converts at once: `run.conversionThreads`, or one per
-// online processor when that is 0, never more than there are files. One
-// when converting several at once could change what is written: a text
+// How many files a run converts at once: `run.conversionThreads`, or when
+// that is 0 one per processor the process may use (ProcessWorkerDefault),
+// never more than there are files. One when converting several at once
+// could change what is written: a text
 // watermark that shows the run's counters (%n%, %rnd%), directly or through
 // an input name that holds a token.
 int ConversionWorkers(const ConversionWork& work);

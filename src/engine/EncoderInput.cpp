@@ -1,11 +1,11 @@
 #include "engine/EncoderInput.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <new>
+
+#include "platform/ProcessLimits.h"
 
 namespace tolvane {
 
@@ -88,7 +88,7 @@ bool MemoryToSpare(uint64_t bytes) {
 
 int EncoderThreads(int requested) {
     if (requested > 0) return requested;
-    return static_cast<int>(std::clamp<long>(::sysconf(_SC_NPROCESSORS_ONLN), 1, 256));
+    return static_cast<int>(std::clamp<uint64_t>(ProcessWorkerDefault().value, 1, 256));
 }
 
 }  // namespace tolvane

@@ -46,8 +46,8 @@ bool HasTransparency(FIBITMAP* bitmap);
 // system ending the whole run for want of memory.
 bool MemoryToSpare(uint64_t bytes);
 
-// The threads an encoder runs with: `requested`, or one per online processor
-// when that is 0.
+// The threads an encoder runs with: `requested`, or when that is 0 one per
+// processor the process may use (its affinity, capped by its CPU quota).
 int EncoderThreads(int requested);
 
 }  // namespace tolvane

@@ -1,8 +1,8 @@
 #include "engine/MemoryBudget.h"
 
-#include <unistd.h>
-
 #include <charconv>
+
+#include "platform/ProcessLimits.h"
 
 namespace tolvane {
 
@@ -36,12 +36,7 @@ uint64_t InputPeakBytes(const std::string& path) {
     return PrecheckPngFile(path, &header) == PngVerdict::Accepted ? ConversionPeakBytes(header) : 0;
 }
 
-uint64_t DefaultMemoryBudget() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return uint64_t{4} << 30;
-    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 2;
-}
+uint64_t DefaultMemoryBudget() { return ProcessMemoryDefault().value; }
 
 std::optional<uint64_t> ParseMemorySize(std::string_view text) {
     uint64_t number = 0;

@@ -25,7 +25,7 @@ uint64_t ConversionPeakBytes(const PngHeader& header);
 // refuses without decoding (unreadable, not a PNG, over the pixel budget).
 uint64_t InputPeakBytes(const std::string& path);
 
-// Half of the physical memory.
+// Half of the physical memory, or of the cgroup's limit when that is lower.
 uint64_t DefaultMemoryBudget();
 
 // "4G", "512M", "640K" (units of 1024) or a number of bytes; 0 is no number.

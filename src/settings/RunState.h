@@ -49,9 +49,9 @@ struct RunState {
     bool consoleMode = false;
     bool dryRun = false;        // list what would be written, write nothing
     RunMode runMode = RunMode::Normal;
-    int conversionThreads = 0;  // files converted at once; 0: one per processor
+    int conversionThreads = 0;  // files converted at once; 0: one per usable processor
     ShardChoice shard;          // console only
-    uint64_t memoryLimit = 0;   // bytes the files in progress may take; 0: half the memory
+    uint64_t memoryLimit = 0;   // bytes the files in progress may take; 0: half the memory at hand
     InterfaceChange interfaceChanged = InterfaceChange::None;
     int preferencesPage = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <regex>
 
 #include "engine/FileSignature.h"
 #include "settings/ProgramIdentity.h"
@@ -291,11 +292,21 @@ TEST(ConsoleBatch, QuietWithEveryFileFailingPrintsOnlyTheStop) {
     EXPECT_EQ(FilesBelow(dir.path()), (std::vector<std::string>{"really-a-jpeg.png", "truncated.png"}));
 }
 
+// The debug output without the lines of the run's share of the machine,
+// which the process finds itself (ProcessLimitsTest checks their figures).
+std::string WithoutLimitLines(std::string out) {
+    const std::regex limits("\nThreads: [1-9][0-9]* \\([^)]+\\)\nMemory limit: [1-9][0-9]* MiB \\([^)]+\\)\n");
+    std::smatch found;
+    EXPECT_TRUE(std::regex_search(out, found, limits)) << out;
+    if (!found.empty()) out.replace(found.position(), found.length(), "\n");
+    return out;
+}
+
 TEST(ConsoleBatch, DebugRunPrintsTheAccountAndEveryFile) {
     PhotoFolder f;
     WriteImage(f.in + "b.png", 9, 7, FIF_JPEG);  // a JPEG under a png name
     RunResult r = RunTolvane({"-d", "-i", f.in, "-o", f.out, "-c", "jpg"});
-    EXPECT_EQ(r.out, Lines(Join(Banner(), {
+    EXPECT_EQ(WithoutLimitLines(r.out), Lines(Join(Banner(), {
                                                   "Preparing...",
                                                   "Input: " + f.in,
                                                   "Output: " + f.out,
@@ -331,11 +342,12 @@ TEST(ConsoleBatch, DebugRunPrintsTheAccountAndEveryFile) {
     EXPECT_EQ(FilesBelow(f.out), (std::vector<std::string>{"a.jpg", "sub/c.jpg"}));
 
     // Quiet leaves out the progress lines, not the debug ones.
-    r = RunTolvane({"-d", "-q", "-i", f.in + "a.png", "-o", f.out, "-c", "png"});
+    r = RunTolvane({"-d", "-q", "-i", f.in + "a.png", "-o", f.out, "-c", "png", "--threads=3", "--memory-limit=2G"});
     EXPECT_EQ(r.out, Lines({"Input: " + f.in + "a.png", "Output: " + f.out, "Conversion: png", "PNG BPP: 0",
                                 "PNG Compression: NONE", "PNG Interlaced: 0", "Flip Horizontal: 0", "Flip Vertical: 0",
                                 "Greyscale: 0", "Frame: NONE", "Watermark: NONE", "Filename Mask: %filename%.%ext%",
-                                "File Timestamp: CURRENT", "Keep Subfolders: 1", "Processing: " + f.in + "a.png",
+                                "File Timestamp: CURRENT", "Keep Subfolders: 1", "Threads: 3 (--threads)",
+                                "Memory limit: 2048 MiB (--memory-limit)", "Processing: " + f.in + "a.png",
                                 "File Format: PNG", "[OK] Saving As: " + f.out + "a.png"}));
 }
 
@@ -351,7 +363,7 @@ TEST(ConsoleBatch, DebugLinesOfSwitchedOnFeatures) {
                               "--wm-image=" + f.dir.str() + "mark.png", "--wm-image-position=topleft",
                               "--wm-image-x-offset=4", "--wm-image-y-offset=-6", "--file-timestamp=custom",
                               "--file-timestamp-custom=1700000000", "--no-subfolders", "--filename-mask=%n%_x.%ext%"});
-    EXPECT_EQ(r.out, Lines({
+    EXPECT_EQ(WithoutLimitLines(r.out), Lines({
                          "Input: " + f.in + "a.png",
                          "Output: " + f.out,
                          "Conversion: tiff",

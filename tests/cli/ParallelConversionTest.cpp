@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,9 @@ Outcome Convert(const std::vector<std::string>& options) {
     std::vector<std::string> args = {"-d", "-i", dir.str() + "list.txt", "-o", dir.str() + "out"};
     args.insert(args.end(), options.begin(), options.end());
     const RunResult r = RunTolvane(args);
-    Outcome outcome{Anonymised(r.out, dir.str()), Anonymised(r.err, dir.str()), {}};
+    // The one debug line that names the number of threads.
+    const std::string out = std::regex_replace(r.out, std::regex("\nThreads: [0-9]+ \\(--threads\\)\n"), "\n");
+    Outcome outcome{Anonymised(out, dir.str()), Anonymised(r.err, dir.str()), {}};
     for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
         if (entry.is_regular_file() && entry.path().filename() != "list.txt")
             outcome.files[fs::relative(entry.path(), dir.path()).string()] = ReadFile(entry.path());

@@ -45,10 +45,12 @@ constexpr OptionNote kNotes[] = {
      "profile overrides the options before it, the options after it override the profile.",
      "a profile that cannot be read stops the command line at once with \"Error: Invalid profile file\"", ""},
     {"--THREADS", "N",
-     "How many files are converted at once: 1 converts them one after the other, 0 one per online processor. "
-     "The outputs, their names and numbers, the file dates and the debug lines are the same whatever the "
-     "number. A text watermark that shows %n% or %rnd% converts one file at a time.",
-     "", "0 (one per online processor)"},
+     "How many files are converted at once: 1 converts them one after the other, 0 one per processor the "
+     "process may run on (its affinity, as taskset sets it), but no more than a cgroup's CPU quota (cpu.max) "
+     "allows, rounded up. The outputs, their names and numbers, the file dates and the debug lines (but the "
+     "Threads line) are the same whatever the number. A text watermark that shows %n% or %rnd% converts one "
+     "file at a time. -d prints the number and where it came from.",
+     "", "0 (one per usable processor)"},
     {"--SHARD", "K/N",
      "Convert only part K of N of the gathered files (0 <= K < N): those whose position in the set, counted "
      "from 0, leaves K when divided by N. Every task gathers and orders the same set, so N tasks started with "
@@ -68,7 +70,7 @@ constexpr OptionNote kNotes[] = {
      "copies), so a batch of giant pictures converts fewer at a time; a file that alone needs more fails "
      "without being decoded.",
      "a size that is not a positive number with an optional unit: \"Invalid memory-limit value\"",
-     "half of the physical memory"},
+     "half of the physical memory, or of the cgroup's memory.max when that is lower (-d says which)"},
 
     // Input decoding.
     {"--DDS-LOAD-AS", "", "Channel order DDS input is loaded in.", "", ""},
