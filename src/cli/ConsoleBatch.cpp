@@ -76,7 +76,11 @@ public:
         if (!Account(InGroups(settings_.frame), CheckAfter::Section)) return kExitUsage;
         Debug("Watermark: " + std::string(WordOfCode(kWatermarkKinds, settings_.watermark.doWatermark)));
         if (!Account(InGroups(settings_.watermark), CheckAfter::Section)) return kExitUsage;
+        if (watermark_ && watermark_->fontStandIn)
+            ConsoleWriteError("Warning: The watermark font " + settings_.watermark.font + " is not installed; " +
+                              watermark_->font.family + " stands in");
         Account(InGroups(settings_.advanced), CheckAfter::Section);
+        AccountLimits();
         if (Refused(CheckFilenameMask(settings_))) return kExitUsage;
         if (!PrepareRunChoices(c_.job.choices, settings_, run_)) {
             Refuse("Error: Invalid conversion type");

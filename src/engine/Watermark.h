@@ -15,6 +15,7 @@ namespace tolvane {
 struct WatermarkResources {
     bool fontLoaded = false;
     drawing::Font font;  // family as fontconfig resolved it
+    bool fontStandIn = false;  // the family asked for is not installed; font.family stands in
     // The picture as every file stamps it: faded, greyed and turned, 32 bits.
     // Empty when the picture could not be decoded; those files get none.
     Bitmap picture;
@@ -24,9 +25,9 @@ struct WatermarkResources {
 };
 
 // Prepares what the configured watermark needs. For a text watermark that is
-// the font: false when its family resolves neither to itself nor to a
-// metric-compatible alias (no fallback to an unrelated face), or its size is
-// not positive. For a picture watermark it is the picture, decoded once after
+// the font: its family, a metric-compatible alias, else fontconfig's best
+// match (`fontStandIn`); false when no font is installed at all or the size
+// is not positive. For a picture watermark it is the picture, decoded once after
 // the picture guard (engine/PictureGuard.h) let it through: false, with the
 // reason in `pictureRefusal`, when the guard refused it or memory ran out.
 bool LoadWatermarkResources(const ConversionSettings& settings, WatermarkResources& resources);

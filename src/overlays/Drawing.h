@@ -72,10 +72,16 @@ struct TextExtent {
     double height = 0;
 };
 
+struct ResolvedFamily {
+    std::string family;       // empty when no font is installed at all
+    bool standIn = false;     // fontconfig's best match for a family not installed
+};
+
 // The installed family fontconfig uses for `family`: the family itself or a
-// metric-compatible alias configured for it (Arial -> Liberation Sans).
-// Empty when fontconfig would only fall back to some unrelated face.
-std::string ResolveFontFamily(std::string_view family);
+// metric-compatible alias configured for it (Arial -> Liberation Sans), else
+// the best match fontconfig finds, so that text draws on a system with any
+// one font.
+ResolvedFamily ResolveFontFamily(std::string_view family);
 
 // Size of a single line of text; newlines are not line breaks.
 TextExtent MeasureText(const Font& font, TextRendering rendering, std::string_view text);

@@ -40,12 +40,11 @@ bool SameFamily(const FcChar8* a, const FcChar8* b) {
 }
 }  // namespace
 
-std::string ResolveFontFamily(std::string_view family) {
-    if (family.empty()) return {};
+ResolvedFamily ResolveFontFamily(std::string_view family) {
     const std::string name(family);
     PatternPtr pattern(FcPatternCreate());
     if (!pattern) return {};
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    if (!name.empty()) FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)) return {};
     FcDefaultSubstitute(pattern.get());
 
@@ -61,18 +60,15 @@ std::string ResolveFontFamily(std::string_view family) {
 
     FcResult result;
     PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (!match) return {};
+    FcChar8* primary = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &primary) != FcResultMatch) return {};
     FcChar8* matched = nullptr;
     for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &matched) == FcResultMatch; ++i) {
         for (const FcChar8* candidate : accepted) {
-            if (SameFamily(matched, candidate)) {
-                FcChar8* primary = nullptr;
-                FcPatternGetString(match.get(), FC_FAMILY, 0, &primary);
-                return reinterpret_cast<const char*>(primary);
-            }
+            if (SameFamily(matched, candidate)) return {reinterpret_cast<const char*>(primary), false};
         }
     }
-    return {};
+    return {reinterpret_cast<const char*>(primary), true};
 }
 
 namespace {

@@ -349,9 +349,10 @@ bool overlays::LoadWatermarkResources(const ConversionSettings& settings, Waterm
     if (Is(s.doWatermark, WatermarkKind::Image)) return LoadPicture(s, resources);
     if (!Is(s.doWatermark, WatermarkKind::Text)) return true;
     if (s.fontSize <= 0) return false;
-    std::string family = drawing::ResolveFontFamily(s.font);
-    if (family.empty()) return false;
-    resources.font.family = std::move(family);
+    drawing::ResolvedFamily resolved = drawing::ResolveFontFamily(s.font);
+    if (resolved.family.empty()) return false;
+    resources.font.family = std::move(resolved.family);
+    resources.fontStandIn = resolved.standIn;
     resources.font.points = s.fontSize;
     resources.font.bold = Is(s.fontStyle, FontStyle::Bold) || Is(s.fontStyle, FontStyle::BoldItalic);
     resources.font.italic = Is(s.fontStyle, FontStyle::Italic) || Is(s.fontStyle, FontStyle::BoldItalic);

@@ -157,7 +157,6 @@ TEST(ConsoleBatch, EachRefusalPrintsItsLineAndConvertsNothing) {
              {{"-i", in, "--gamma=0.009"}, "Error: Invalid gamma value"},
              {{"-i", in, "--gamma=10"}, "Error: Invalid gamma value"},
              {{"-i", in, "--gamma=NaN"}, "Error: Invalid gamma value"},
-             {{"-i", in, "--wm-text=hello", "--wm-font=No Such Face Anywhere"}, "Error: Invalid watermark font"},
              {{"-i", in, "--wm-font=Arial", "--wm-text=hello", "--wm-font-size=0"}, "Error: Invalid watermark font"},
              {{"-i", in, "--wm-image=" + f.dir.str() + "missing.png"}, "Error: Invalid watermark image"},
              {{"-i", in, "--wm-image=" + f.dir.str() + "empty-mark.png"}, "Error: Invalid watermark image"},

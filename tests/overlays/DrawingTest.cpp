@@ -150,9 +150,12 @@ TEST(DrawingPicture, LoadsByContent) {
 }
 
 TEST(DrawingText, FontsResolveAndTextMeasures) {
-    EXPECT_EQ(drawing::ResolveFontFamily("Arial"), "Liberation Sans");
-    EXPECT_EQ(drawing::ResolveFontFamily("Courier New"), "Liberation Mono");
-    EXPECT_EQ(drawing::ResolveFontFamily("Definitely Not Installed"), "");
+    EXPECT_EQ(drawing::ResolveFontFamily("Arial").family, "Liberation Sans");
+    EXPECT_FALSE(drawing::ResolveFontFamily("Arial").standIn);
+    EXPECT_EQ(drawing::ResolveFontFamily("Courier New").family, "Liberation Mono");
+    const drawing::ResolvedFamily missing = drawing::ResolveFontFamily("Definitely Not Installed");
+    EXPECT_FALSE(missing.family.empty());
+    EXPECT_TRUE(missing.standIn);
 
     drawing::Font small{"Liberation Sans", 10};
     drawing::Font large{"Liberation Sans", 20};

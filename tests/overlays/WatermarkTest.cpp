@@ -79,13 +79,17 @@ protected:
 
 }  // namespace
 
-TEST(LoadWatermarkResources, FamilyMustResolveToItselfOrAMetricAlias) {
-    struct Case { const char* family; int size; bool loads; const char* resolved; };
+TEST(LoadWatermarkResources, FamilyResolvesToItselfAMetricAliasOrTheBestMatch) {
+    // fontconfig's best match for a family that is not installed on the
+    // test machine (with the DejaVu and Liberation fonts).
+    const std::string best = drawing::ResolveFontFamily("sans-serif").family;
+    ASSERT_FALSE(best.empty());
+    struct Case { const char* family; int size; bool loads; std::string resolved; bool standIn; };
     const Case cases[] = {
-        {"Arial", 14, true, "Liberation Sans"},  {"arial", 14, true, "Liberation Sans"},
-        {"DejaVu Sans", 9, true, "DejaVu Sans"}, {"Times New Roman", 12, true, "Liberation Serif"},
-        {"No Such Family", 14, false, ""},       {"sans-serif", 14, false, ""},
-        {"", 14, false, ""},                     {"Arial", 0, false, ""},
+        {"Arial", 14, true, "Liberation Sans", false},  {"arial", 14, true, "Liberation Sans", false},
+        {"DejaVu Sans", 9, true, "DejaVu Sans", false}, {"Times New Roman", 12, true, "Liberation Serif", false},
+        {"No Such Family", 14, true, best, true},       {"", 14, true, best, true},
+        {"Arial", 0, false, "", false},
     };
     for (const Case& c : cases) {
         ConversionSettings settings;
@@ -96,6 +100,7 @@ TEST(LoadWatermarkResources, FamilyMustResolveToItselfOrAMetricAlias) {
         EXPECT_EQ(LoadWatermarkResources(settings, resources), c.loads) << c.family;
         EXPECT_EQ(resources.fontLoaded, c.loads) << c.family;
         EXPECT_EQ(resources.font.family, c.resolved) << c.family;
+        EXPECT_EQ(resources.fontStandIn, c.standIn) << c.family;
     }
 }
 

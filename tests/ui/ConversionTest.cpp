@@ -111,13 +111,13 @@ TEST_F(ConversionTest, EveryRefusalShowsItsWarningAndStatus) {
              app.settings.transform.imageWidth = 100;
          },
          "Invalid resize height value!", "Conversion stopped"},
-        {"unknown font",
+        {"font without a size",
          [](ConversionTest& t, AppContext& app) {
              t.window->OfferFile(t.MakePng("a.png"));
              app.settings.watermark.doWatermark = 1;
-             app.settings.watermark.font = "No Such Family Anywhere";
+             app.settings.watermark.fontSize = 0;
          },
-         "Unable to load selected font for a watermark: No Such Family Anywhere", "Preparing..."},
+         "Unable to load selected font for a watermark: Arial", "Preparing..."},
         {"no watermark picture",
          [](ConversionTest& t, AppContext& app) {
              t.window->OfferFile(t.MakePng("a.png"));
