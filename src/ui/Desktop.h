@@ -9,6 +9,7 @@
 #include "ui/ImageSets.h"
 #include "ui/Themes.h"
 #include "ui/UserDialogs.h"
+#include "update/UpdateCheck.h"
 
 namespace tolvane {
 
@@ -17,6 +18,9 @@ struct Desktop {
     UserDialogs& dialogs;
     ImageSets images;
     std::vector<ThemeInfo> themes;
+    // Off in a distribution's build: the menu item and the preference then
+    // say that the package manager brings updates.
+    bool updateCheck = UpdateCheckBuiltIn();
 };
 
 // The desktop's warning box, titled "Warning".

@@ -131,7 +131,7 @@ int RunDesktop(AppContext& context, const std::vector<std::string>& pathsToAdd, 
         if (!pathsToAdd.empty())
             QTimer::singleShot(0, &window, [&window, &pathsToAdd] { AddPathsWhenFree(window, pathsToAdd); });
         auto arrivals = std::make_unique<PathArrivals>(window);
-        if (context.run.runMode != RunMode::Screenshots) {
+        if (context.run.runMode != RunMode::Screenshots && desktop.updateCheck) {
             DesktopUpdatePrompts prompts(desktop, &window);
             bool agreed = false;
             AutoCheckDue(context.settings.general, LocalDateValueNow(), prompts, agreed);

@@ -294,7 +294,8 @@ void MainWindow::CheckForUpdateInBackground(const UpdateServer& server) {
 
 QAction* MainWindow::MakeAction(QObject* owner, Command command, bool withShortcutText) {
     const CommandInfo& info = Info(command);
-    QString text = UiText(desktop_.app, "Menu", info.textKey);
+    const bool packaged = command == Command::CheckForNewVersion && !desktop_.updateCheck;
+    QString text = UiText(desktop_.app, "Menu", packaged ? "Updates From Package Manager" : info.textKey);
     if (withShortcutText && info.shortcutText) text += QStringLiteral("\t") + info.shortcutText;
     auto* action = new QAction(desktop_.images.Icon(info.picture), text, owner);
     connect(action, &QAction::triggered, this, [this, command] { Run(command); });
@@ -558,7 +559,15 @@ void MainWindow::Run(Command command) {
         case Command::SaveProfile: SaveProfileDialog(); break;
         case Command::LoadProfile: LoadProfileDialog(); break;
         case Command::CustomConverter: OpenConverterFinder(*this); break;
-        case Command::CheckForNewVersion: CheckForUpdateInBackground(); break;
+        case Command::CheckForNewVersion:
+            if (desktop_.updateCheck) {
+                CheckForUpdateInBackground();
+            } else {
+                DesktopUpdatePrompts(desktop_, this)
+                    .ShowMessage(MessageBoxKind::Information, {"Msg", "Check for Updates"},
+                                 {"Msg", "Updates from package manager"});
+            }
+            break;
         case Command::About: OpenAbout(*this); break;
     }
 }

@@ -2,6 +2,12 @@
 
 namespace tolvane {
 
+#ifndef TOLVANE_UPDATE_CHECK
+#define TOLVANE_UPDATE_CHECK 1
+#endif
+
+bool UpdateCheckBuiltIn() { return TOLVANE_UPDATE_CHECK != 0; }
+
 int UpdateIntervalDays(int32_t updateRange) {
     switch (updateRange) {
         case 0: return 1;

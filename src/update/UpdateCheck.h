@@ -39,6 +39,10 @@ struct UpdateServer {
 
 inline constexpr int32_t kUpdateRangeNever = 5;
 
+// Whether this build checks at all (the TOLVANE_UPDATE_CHECK build option).
+// Distribution packages build without: their package manager brings updates.
+bool UpdateCheckBuiltIn();
+
 // Days between automatic checks for an Update Range code; any unknown code
 // counts as a month. Meaningless for kUpdateRangeNever.
 int UpdateIntervalDays(int32_t updateRange);

@@ -35,7 +35,7 @@ TEST(MessageCatalogue, EveryBuiltInTextIsFoundByItsGroupAndKey) {
         EXPECT_EQ(catalogue.CatalogueText(group, pair.first), pair.second) << group << "/" << pair.first;
     }
     EXPECT_EQ(groups, 9u);
-    EXPECT_EQ(entries, 401u);
+    EXPECT_EQ(entries, 404u);
 }
 
 TEST(MessageCatalogue, Lookups) {

@@ -259,6 +259,29 @@ TEST_F(MainWindowTest, HelpMenuHandsDocumentsAndLinksToTheShell) {
     EXPECT_EQ(dialogs.opened[2].scheme(), "https");
 }
 
+// A distribution's build: the Help menu's item says where updates come
+// from, and asks no server.
+TEST_F(MainWindowTest, WithoutTheUpdateCheckTheMenuItemNamesThePackageManager) {
+    const auto helpItems = [this] {
+        QStringList texts;
+        for (QAction* item : window->menuBar()->actions()[3]->menu()->actions()) texts << item->text();
+        return texts.join('|').remove('&').toStdString();
+    };
+    EXPECT_NE(helpItems().find("Check For a New Version"), std::string::npos) << helpItems();
+    window.reset();
+    desktop.updateCheck = false;
+    window = std::make_unique<MainWindow>(desktop);
+    EXPECT_EQ(helpItems().find("Check For a New Version"), std::string::npos) << helpItems();
+    EXPECT_NE(helpItems().find("Updates Come From the Package Manager"), std::string::npos) << helpItems();
+    window->Run(Command::CheckForNewVersion);
+    EXPECT_FALSE(window->updateCheckRunning());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith("This Tolvane was installed by your system's package manager"));
+}
+
+// The build option reaches the code.
+TEST(UpdateCheckSwitch, FollowsTheBuildOption) { EXPECT_EQ(UpdateCheckBuiltIn(), TOLVANE_UPDATE_CHECK_OPTION != 0); }
+
 TEST_F(MainWindowTest, ToolbarIconSizeFollowsUiSize) {
     EXPECT_EQ(window->mainToolbar()->iconSize(), QSize(32, 32));
     for (const auto& [uiSize, pixels] : std::vector<std::pair<int, int>>{{0, 16}, {4, 64}, {7, 16}}) {

@@ -27,6 +27,7 @@ void OpenDesktopPreferences(MainWindow& window, PreferencesPickers& pickers) {
         .settingsEdited = [&window](const ConversionSettings& edited) { window.PreviewSettings(edited); },
         .desktopWidth = desktopSize.width(),
         .desktopHeight = desktopSize.height(),
+        .updateCheck = desktop.updateCheck,
     };
     OpenPreferencesWindow(host, &window);
     // Cancelled edits leave the preview too.

@@ -175,14 +175,17 @@ std::vector<RowSpec> WatermarkImageRows() {
 
 }  // namespace
 
-std::vector<PageSpec> PreferencePages() {
+std::vector<PageSpec> PreferencePages(bool updateCheck) {
+    static constexpr std::string_view kPackageManager[] = {"By the package manager"};
+    const RowSpec updates = updateCheck ? ChoiceRow<kUpdateRanges>("Check for Updates", S(general, updateRange))
+                                        : ChoiceRow("Check for Updates", {}, kPackageManager);
     std::vector<PageSpec> pages;
     pages.push_back({.key = "General",
                      .rows = {{.label = "Language",
                                .form = RowForm::Choice,
                                .field = S(general, language),
                                .source = ChoiceItems::Language},
-                              ChoiceRow<kUpdateRanges>("Check for Updates", S(general, updateRange)),
+                              updates,
                               CheckRow("Save window position", S(general, saveWindowPosition))}});
     pages.push_back({.key = "Interface",
                      .rows = {{.label = "UI Theme",

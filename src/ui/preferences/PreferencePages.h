@@ -78,7 +78,9 @@ struct PageSpec {
 };
 
 // The nine pages in list order.
-std::vector<PageSpec> PreferencePages();
+// Without the update check (a distribution's build) its row only says that
+// the package manager brings updates, and stores nothing.
+std::vector<PageSpec> PreferencePages(bool updateCheck = true);
 
 // The page of the output formats' own options.
 inline constexpr int kOutputPage = 3;

@@ -55,7 +55,7 @@ PreferencesDialog::PreferencesDialog(PreferencesHost& host, QWidget* parent)
     edited_->setInterval(150);
     connect(edited_, &QTimer::timeout, this, &PreferencesDialog::ReportEdits);
     BuildFrame();
-    for (PageSpec& rowSpec : PreferencePages()) BuildPage(std::move(rowSpec));
+    for (PageSpec& rowSpec : PreferencePages(host.updateCheck)) BuildPage(std::move(rowSpec));
     FitPageList();
     LoadAll();
     ShowPage(0);

@@ -35,6 +35,8 @@ struct PreferencesHost {
     // The desktop size the window position defaults are centred on.
     int desktopWidth = 0;
     int desktopHeight = 0;
+    // Off in a distribution's build (Desktop::updateCheck).
+    bool updateCheck = true;
 };
 
 }  // namespace tolvane

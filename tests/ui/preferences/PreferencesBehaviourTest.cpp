@@ -363,6 +363,22 @@ TEST_F(PreferencesTest, ThemeListOffersNoneWithoutThemes) {
     EXPECT_EQ(settings.interface.uiTheme, "");
 }
 
+// A build without the update check: the row says where updates come from
+// and leaves the stored interval alone.
+TEST_F(PreferencesTest, WithoutTheUpdateCheckThePackageManagerBringsUpdates) {
+    for (bool check : {true, false}) {
+        settings.general.updateRange = 1;
+        updateCheck = check;
+        Open();
+        auto* box = Control<QComboBox>("General", "Check for Updates");
+        EXPECT_EQ(box->count(), check ? 6 : 1);
+        EXPECT_EQ(box->currentText(), check ? "Every week" : "By the system's package manager");
+        dialog->okButton()->click();
+        // Its one item would be "Every day" if it were stored.
+        EXPECT_EQ(settings.general.updateRange, 1) << check;
+    }
+}
+
 TEST_F(PreferencesTest, ThemesOfOneNameAreToldApartByTheirFiles) {
     Open({{"blue", "Blue"}, {"blue2", "Blue"}, {"red", "Red"}});
     auto* themes = Control<QComboBox>("Interface", "UI Theme");

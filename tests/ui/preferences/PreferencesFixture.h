@@ -74,7 +74,8 @@ protected:
                     changeAtRefresh = run.interfaceChanged;
                 },
             .desktopWidth = 1024,
-            .desktopHeight = 768});
+            .desktopHeight = 768,
+            .updateCheck = updateCheck});
         dialog = std::make_unique<PreferencesDialog>(*host);
         return *dialog;
     }
@@ -96,6 +97,7 @@ protected:
     ScriptedPickers pickers;
     std::unique_ptr<PreferencesHost> host;
     std::unique_ptr<PreferencesDialog> dialog;
+    bool updateCheck = true;  // as a distribution's build sets it when false
     int saves = 0;
     int refreshes = 0;
     int refreshedFormat = -2;
