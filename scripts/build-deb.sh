@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package tolvane_<version>_<arch>.deb (and its -dbgsym
-# debug symbols) from the files of this source tree, then checks it with
-# lintian. The package lands in build/deb/.
+# Builds the Debian packages tolvane_<version>_<arch>.deb (the console) and
+# tolvane-desktop_<version>_<arch>.deb (the desktop window), with their
+# -dbgsym debug symbols, from the files of this source tree, then checks them
+# with lintian. The packages land in build/deb/.
 #
 #   bash scripts/build-deb.sh            # without running the tests inside the build
 #   bash scripts/build-deb.sh --check    # with them (DEB_BUILD_OPTIONS without nocheck)

@@ -12,4 +12,8 @@ namespace tolvane {
 // null. A loaded module stays for the life of the process.
 const DesktopEntryPoints* LoadDesktopModule();
 
+// Whether the module is there at all: a system may have only the console
+// (the Debian package tolvane without tolvane-desktop).
+bool DesktopModuleInstalled();
+
 }  // namespace tolvane

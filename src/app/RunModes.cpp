@@ -75,7 +75,18 @@ Launch TakeLockOrHandOver(const std::vector<std::string>& paths) {
     }
 }
 
+// Asked for a window where only the console is installed: a usage matter,
+// answered with the way to the desktop.
+bool DesktopMissing() {
+    if (DesktopModuleInstalled()) return false;
+    ConsoleWriteError("tolvane: the desktop window is not installed, only the console converter "
+                      "(tolvane -h shows how to use it).");
+    ConsoleWriteError("To open the window, install the desktop: sudo apt install tolvane-desktop");
+    return true;
+}
+
 int RunDesktopMode(AppContext& context, const std::vector<std::string>& pathsToAdd = {}) {
+    if (DesktopMissing()) return kExitUsage;
     const Launch start = TakeLockOrHandOver(pathsToAdd);
     if (start == Launch::HandedOver) return kExitSuccess;
     if (start == Launch::WindowWithoutLock)
@@ -86,6 +97,7 @@ int RunDesktopMode(AppContext& context, const std::vector<std::string>& pathsToA
 
 template <typename Start>
 int WithDesktop(Start start) {
+    if (DesktopMissing()) return kExitUsage;
     if (!TakeDesktopLock()) return kExitSuccess;
     const DesktopEntryPoints* desktop = LoadDesktopModule();
     return desktop ? start(*desktop) : kDesktopUnavailableExit;

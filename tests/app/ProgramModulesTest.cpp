@@ -37,13 +37,23 @@ TEST(DesktopModule, WithoutAUsableModuleWindowsFailClearlyAndTheConsoleStillWork
     // Were the module found after all, no display lets it end at once.
     options.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
 
-    for (const char* damage : {"missing", "not a library"}) {
-        if (std::string(damage) != "missing") WriteFile(module, "not a library\n");
+    for (const std::string damage : {"missing", "not a library"}) {
+        const bool missing = damage == "missing";
+        if (!missing) WriteFile(module, "not a library\n");
         for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{}, {"-U"}, {"-T"}}) {
-            SCOPED_TRACE(std::string(damage) + (args.empty() ? "" : " " + args[0]));
+            SCOPED_TRACE(damage + (args.empty() ? "" : " " + args[0]));
             const RunResult result = RunTolvane(args, options);
-            EXPECT_EQ(result.exitCode, 1);
             EXPECT_EQ(result.out, "");
+            if (missing) {
+                // Only the console is installed: where to get the desktop.
+                EXPECT_EQ(result.exitCode, 2);
+                EXPECT_EQ(result.err, Lines({"tolvane: the desktop window is not installed, only the console "
+                                             "converter (tolvane -h shows how to use it).",
+                                             "To open the window, install the desktop: sudo apt install "
+                                             "tolvane-desktop"}));
+                continue;
+            }
+            EXPECT_EQ(result.exitCode, 1);
             EXPECT_EQ(result.err.rfind("tolvane: cannot start the desktop interface: " + module.string(), 0), 0)
                 << result.err;
             EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
