@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <system_error>
+#include <thread>
 #include <vector>
 #include <utility>
 
@@ -32,6 +34,41 @@ bool AddStatedFile(InputFileSet& files, const std::string& path, const PathStatu
     if (!files.Insert(path, RelativeSubfolder(path, inputRoot))) return false;
     if (files.onFileAdded) files.onFileAdded(path);
     return true;
+}
+
+// Entries are looked at in blocks: all of a block first, then each in turn.
+constexpr size_t kStatBlock = 4096;
+
+// The statuses of the entries names[first, last) of `folder`, open as `fd`.
+// A large folder's are looked at side by side on a few threads: each look is
+// a call to the system, and the run waits for every one of them before its
+// first file.
+std::vector<PathStatus> StatEntries(int fd, const std::string& folder, const std::vector<std::string>& names,
+                                    size_t first, size_t last) {
+    std::vector<PathStatus> statuses(last - first);
+    const auto look = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) statuses[i - first] = StatPathAt(fd, names[i], folder + names[i]);
+    };
+    constexpr size_t kEntriesPerThread = 256;
+    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                            (last - first) / kEntriesPerThread);
+    if (threads <= 1) {
+        look(first, last);
+        return statuses;
+    }
+    const size_t stripe = (last - first + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    for (size_t from = first + stripe; from < last; from += stripe) {
+        const size_t to = std::min(last, from + stripe);
+        try {
+            helpers.emplace_back(look, from, to);
+        } catch (const std::system_error&) {
+            look(from, to);  // no thread to spare: this one looks
+        }
+    }
+    look(first, std::min(last, first + stripe));
+    for (std::thread& helper : helpers) helper.join();
+    return statuses;
 }
 
 // A folder held open while its entries are looked at.
@@ -68,15 +105,18 @@ public:
         ancestry_.push_back(id);
         int added = 0;
         const OpenFolder opened(folder);
-        for (const std::string& name : ListFolder(folder)) added += Take(folder + name, opened.fd, name);
+        const std::vector<std::string> names = ListFolder(folder);
+        for (size_t block = 0; block < names.size(); block += kStatBlock) {
+            const size_t end = std::min(names.size(), block + kStatBlock);
+            const std::vector<PathStatus> statuses = StatEntries(opened.fd, folder, names, block, end);
+            for (size_t i = block; i < end; ++i) added += Take(folder + names[i], statuses[i - block]);
+        }
         ancestry_.pop_back();
         return added;
     }
 
-    // A file or a folder found at the top level or below it; an entry of a
-    // folder being listed is looked at through the folder's descriptor.
-    int Take(const std::string& path, int folder = -1, const std::string& name = {}) {
-        const PathStatus status = StatPathAt(folder, name, path);
+    // A file or a folder found at the top level or below it.
+    int Take(const std::string& path, const PathStatus& status) {
         if (status.kind == PathKind::Folder) return Scan(WithTrailingSlash(path));
         return AddStatedFile(files_, path, status, inputRoot_) ? 1 : 0;
     }
@@ -137,14 +177,18 @@ void ImportFolder(InputFileSet& files, const std::string& inputRoot, ProgressSta
     walk.EnterRoot(inputRoot);
     int added = 0;
     const OpenFolder root(inputRoot);
-    for (const std::string& name : ListFolder(inputRoot)) {
+    const std::vector<std::string> names = ListFolder(inputRoot);
+    std::vector<PathStatus> statuses;
+    for (size_t i = 0; i < names.size(); ++i) {
         progress.pauseGate.WaitWhileHeld();
         if (!progress.keepRunning) break;
         {
             std::lock_guard guard(progress.lock);
             ++progress.index;
         }
-        added += walk.Take(inputRoot + name, root.fd, name);
+        if (i % kStatBlock == 0)
+            statuses = StatEntries(root.fd, inputRoot, names, i, std::min(names.size(), i + kStatBlock));
+        added += walk.Take(inputRoot + names[i], statuses[i % kStatBlock]);
     }
     progress.AddResults(added);
 }
@@ -175,7 +219,7 @@ void ImportListFile(InputFileSet& files, const std::string& listPath, const std:
             }
             // Each line is a walk of its own: a folder named twice adds
             // nothing the second time anyway, its files being members.
-            added += FolderWalk(files, inputRoot).Take(path);
+            added += FolderWalk(files, inputRoot).Take(path, status);
         }
     }
     progress.AddResults(added);
