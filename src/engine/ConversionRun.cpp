@@ -221,7 +221,7 @@ private:
             if (slot.skipped) return;
         }
         // Admitted by its decoded size: giant pictures wait for each other.
-        const uint64_t needs = InputPeakBytes(entry.path);
+        const uint64_t needs = AdmittedBytes(entry.path, memory_.budget());
         if (!memory_.Acquire(needs)) {
             slot.refusal = Failure{FailureId::MemoryLimit, MemoryText(needs), MemoryText(memory_.budget()), 0};
             return;

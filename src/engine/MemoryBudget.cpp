@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/FileSystem.h"
 #include "platform/ProcessLimits.h"
 
 namespace tolvane {
@@ -34,6 +35,17 @@ uint64_t ConversionPeakBytes(const PngHeader& header) {
 uint64_t InputPeakBytes(const std::string& path) {
     PngHeader header;
     return PrecheckPngFile(path, &header) == PngVerdict::Accepted ? ConversionPeakBytes(header) : 0;
+}
+
+uint64_t AdmittedBytes(const std::string& path, uint64_t budget) {
+    // Deflate unpacks a byte to at most 1032, and a byte of 1-bit pixels,
+    // the most pixels a byte holds, needs 65 bytes by ConversionPeakBytes.
+    constexpr uint64_t kMostPerFileByte = 1032 * 65;
+    constexpr uint64_t kSliver = 32;
+    const PathStatus status = StatPath(path);
+    if (status.kind == PathKind::File && status.size <= budget / kSliver / kMostPerFileByte)
+        return status.size * kMostPerFileByte;
+    return InputPeakBytes(path);
 }
 
 uint64_t DefaultMemoryBudget() { return ProcessMemoryDefault().value; }

@@ -25,6 +25,11 @@ uint64_t ConversionPeakBytes(const PngHeader& header);
 // refuses without decoding (unreadable, not a PNG, over the pixel budget).
 uint64_t InputPeakBytes(const std::string& path);
 
+// What an input is admitted by: InputPeakBytes, or for a file so small that
+// even the most it could unpack to is a sliver of the budget, that bound.
+// Such a file is then read once, by the loader, and not twice.
+uint64_t AdmittedBytes(const std::string& path, uint64_t budget);
+
 // Half of the physical memory, or of the cgroup's limit when that is lower.
 uint64_t DefaultMemoryBudget();
 
