@@ -77,6 +77,9 @@ SCENARIOS = {
     "small": ("small", "jpg", ["--jpg-quality=95", "--jpg-chroma=NONE"], ["jpg", JPG_FLAGS],
               ["-quality", "95", "-sampling-factor", "1x1"], ["-quality", "95", "-sampling-factor", "1x1"],
               ("copy", "[Q=95,no_subsample]", "")),
+    "small8k": ("small8k", "jpg", ["--jpg-quality=95", "--jpg-chroma=NONE"], ["jpg", JPG_FLAGS],
+                ["-quality", "95", "-sampling-factor", "1x1"], ["-quality", "95", "-sampling-factor", "1x1"],
+                ("copy", "[Q=95,no_subsample]", "")),
 }
 # The formats written through their own encoders, on the 43 small photos
 # (about 0.3 MP each, "photos:S-"), at settings matched to the formats' own
