@@ -99,16 +99,19 @@ public:
     // (palette entries looked up); the last row stands in for those past the
     // picture.
     void Lines(unsigned y, unsigned count, const void* (&lines)[kRowsAtOnce]) {
-        const size_t samples = static_cast<size_t>(width_) * form_.channels;
-        if (form_.kind == SourceForm::Kind::Palette) expanded_.resize(samples * kRowsAtOnce);
+        const unsigned channels = form_.channels;
+        const size_t samples = static_cast<size_t>(width_) * channels;
+        // Each entry is copied as four bytes; with three channels the fourth
+        // lands on the next pixel, which is written after it, or on the spare
+        // byte at the end.
+        if (form_.kind == SourceForm::Kind::Palette) expanded_.resize(samples * kRowsAtOnce + 1);
         for (unsigned r = 0; r < kRowsAtOnce; ++r) {
             const BYTE* line = FreeImage_GetScanLine(bitmap_, static_cast<int>(y + std::min(r, count - 1)));
             lines[r] = line;
             if (form_.kind != SourceForm::Kind::Palette) continue;
             BYTE* to = expanded_.data() + samples * r;
-            for (unsigned x = 0; x < width_; ++x)
-                for (unsigned c = 0; c < form_.channels; ++c) *to++ = bytes_[line[x] * 4u + c];
-            lines[r] = expanded_.data() + samples * r;
+            for (unsigned x = 0; x < width_; ++x) std::memcpy(to + x * channels, &bytes_[line[x] * 4u], 4);
+            lines[r] = to;
         }
     }
 
