@@ -12,6 +12,7 @@
 
 #include "formats/FormatCatalogue.h"
 #include "platform/FileSystem.h"
+#include "platform/ProcessLimits.h"
 #include "platform/Text.h"
 
 namespace tolvane {
@@ -50,7 +51,7 @@ std::vector<PathStatus> StatEntries(int fd, const std::string& folder, const std
         for (size_t i = from; i < to; ++i) statuses[i - first] = StatPathAt(fd, names[i], folder + names[i]);
     };
     constexpr size_t kEntriesPerThread = 256;
-    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()),
+    const size_t threads = std::min<size_t>(std::max<uint64_t>(1, ProcessWorkerDefault().value),
                                             (last - first) / kEntriesPerThread);
     if (threads <= 1) {
         look(first, last);
