@@ -122,7 +122,8 @@ echo "exit status: $status"
 
 step "the manual page"
 page=$(in_root gzip -dc /usr/share/man/man1/tolvane.1.gz)
-grep -q -- 'jpg-quality' <<<"$page" || fail "manual page"
+# roff writes the option's hyphens escaped.
+grep -q -- 'jpg\\-quality' <<<"$page" || fail "manual page"
 echo "/usr/share/man/man1/tolvane.1.gz names every option"
 
 step "shell completion"
