@@ -15,7 +15,7 @@ packages=(
   libgtest-dev
   desktop-file-utils appstream mandoc
   xvfb
-  imagemagick
+  imagemagick jq
   webp libavif-bin libjxl-tools
   libsixel-examples
 )

@@ -11,6 +11,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ConsoleBatch.h"
 #include "platform/Console.h"
+#include "platform/Display.h"
 #include "platform/InstanceLock.h"
 #include "platform/PathMailbox.h"
 #include "platform/Paths.h"
@@ -116,6 +117,7 @@ void PrintBanner() {
 // The first help or version parameter, wherever it stands; empty when none.
 std::string InformationAsked(const Parameters& params) {
     for (size_t i = 0; i < params.size(); ++i) {
+        if (TrimmedParameter(params, i) == "--") break;  // what follows are inputs
         const std::string name = OptionName(params, i);
         if (name == "-V" || name == "--VERSION" || name == "-H" || name == "-?" || name == "--HELP") return name;
     }
@@ -130,7 +132,16 @@ int RunParsedCommandLine(AppContext& context, const Parameters& params) {
         if (result.pause) ConsoleWaitForKey();
         return kExitUsage;
     }
-    if (!context.run.consoleMode) return RunDesktopMode(context);
+    if (!context.run.consoleMode) {
+        // Options without an input: a forgotten -i in a script, unless a
+        // window can open to take the inputs.
+        if (!DisplayAvailable()) {
+            ConsoleWriteError("Error: No input given: name a file, a folder or a list with -i");
+            ConsoleWriteError(HelpLines(ProgramFileStem())[1]);
+            return kExitUsage;
+        }
+        return RunDesktopMode(context);
+    }
     if (!result.quiet) PrintBanner();
     const int status = RunConsoleBatch(
         {context.settings, context.run, context.catalogue, context.job, context.inputs, context.progress},

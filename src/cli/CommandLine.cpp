@@ -15,10 +15,11 @@ std::string TrimSpaces(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::string Parameter(const Parameters& params, size_t n) {
+}  // namespace
+
+std::string TrimmedParameter(const Parameters& params, size_t n) {
     return n < params.size() ? TrimSpaces(params[n]) : std::string();
 }
-}  // namespace
 
 Parameters ParametersFromArguments(int argc, char** argv) {
     Parameters params;
@@ -42,7 +43,7 @@ std::optional<std::vector<std::string>> PathsToAdd(const Parameters& params) {
 }
 
 std::string OptionName(const Parameters& params, size_t n) {
-    std::string param = Parameter(params, n);
+    std::string param = TrimmedParameter(params, n);
     if (!param.starts_with('-')) return {};
     if (param.starts_with("--")) param = param.substr(0, param.find('='));
     for (char& c : param)
@@ -51,7 +52,7 @@ std::string OptionName(const Parameters& params, size_t n) {
 }
 
 std::string OptionValue(const Parameters& params, size_t n) {
-    std::string param = Parameter(params, n);
+    std::string param = TrimmedParameter(params, n);
     if (param.starts_with("--")) {
         size_t equals = param.find('=', 2);
         if (equals != std::string::npos) return param.substr(equals + 1);

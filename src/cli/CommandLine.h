@@ -23,6 +23,8 @@ std::optional<std::vector<std::string>> PathsToAdd(const Parameters& params);
 // Upper-cased; empty unless the parameter begins with '-'; "--" options are cut
 // at their first '='. A number beyond the last parameter reads as empty.
 std::string OptionName(const Parameters& params, size_t n);
+// Parameter n without leading and trailing blanks; empty beyond the last.
+std::string TrimmedParameter(const Parameters& params, size_t n);
 // After the first '=' of a "--" option that has one; otherwise the whole parameter.
 std::string OptionValue(const Parameters& params, size_t n);
 

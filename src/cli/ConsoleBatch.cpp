@@ -1,8 +1,11 @@
 #include "cli/ConsoleBatch.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +18,7 @@
 #include "engine/ConversionRun.h"
 #include "engine/MemoryBudget.h"
 #include "engine/RunPlan.h"
+#include "engine/RunReport.h"
 #include "engine/SaveFlags.h"
 #include "engine/OutputNaming.h"
 #include "engine/Watermark.h"
@@ -52,7 +56,22 @@ bool HasExtension(const std::string& argument) {
 
 std::string Number(int value) { return std::to_string(value); }
 
+// "report.jsonl" of task 3: "report.3.jsonl"; "report": "report.3".
+std::string ShardReportPath(const std::string& path, int32_t task) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const bool extension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
+    const std::string number = "." + std::to_string(task);
+    return extension ? path.substr(0, dot) + number + path.substr(dot) : path + number;
+}
+
 class ConsoleBatch {
+    enum class InputKind { File, List, StandardInput, Folder };
+    struct Input {
+        InputKind kind;
+        std::string path;  // a folder ends with '/'
+    };
+
 public:
     ConsoleBatch(const ConsoleBatchContext& context, bool quiet)
         : c_(context), settings_(context.settings), run_(context.run), quiet_(quiet),
@@ -64,7 +83,7 @@ public:
         stop_ = &stop;
         Progress(Message("General", "Preparing"));
         if (Refused(CheckTextLengths(settings_))) return kExitUsage;
-        Debug("Input: " + run_.inputRoot);
+        for (const std::string& input : run_.inputs) Debug("Input: " + input);
         if (!SelectInputFormats(settings_.input.formats)) {
             Refuse("Error: Invalid input-formats value");
             return kExitUsage;
@@ -95,6 +114,7 @@ public:
         // names they may show.
         if (ShardDrawsRandomNumbers()) return kExitUsage;
 
+        if (!OpenReport()) return kExitUsage;
         Progress(Message("General", "Importing"));
         const int added = Gather();
         Progress(FillPlaceholders(Message("Msg", "Import complete"), Number(added)));
@@ -105,12 +125,12 @@ public:
         if (added == 0) {
             Always(Message("Msg", "Conversion is not complete"));
             Always(Message("Msg", "Empty input files"));
-            return kExitSuccess;
+            return refusedInputs_ > 0 ? kExitSomeFailed : kExitSuccess;
         }
         if (ShardDrawsRandomNumbers()) return kExitUsage;
         if (run_.dryRun) {
             PrintPlan();
-            return kExitSuccess;
+            return refusedInputs_ > 0 ? kExitSomeFailed : kExitSuccess;
         }
         const int share = static_cast<int>(run_.shard.FilesOf(c_.inputs.Size()));
         if (share == 0) {
@@ -143,7 +163,7 @@ public:
         if (result.replacedOutputs > 0)
             Progress(FillPlaceholders(Message("Msg", "Outputs replaced"), Number(result.replacedOutputs)));
         ShardSummary(converted, share, added);
-        return converted + result.skipped == share ? kExitSuccess : kExitSomeFailed;
+        return converted + result.skipped == share && refusedInputs_ == 0 ? kExitSuccess : kExitSomeFailed;
     }
 
 private:
@@ -206,30 +226,58 @@ private:
     // input folder. A task that starts late would then gather the outputs of
     // the others, and the tasks would number the set differently.
     bool OutputsJoinInputs() const {
-        if (run_.inputRoot.empty() || !IsAcceptedInputExtension(run_.conversion)) return false;
-        const std::string input = WithTrailingSlash(RealPath(run_.inputRoot));
+        if (!IsAcceptedInputExtension(run_.conversion)) return false;
         const std::string output = WithTrailingSlash(RealPath(run_.outputFolder));
-        return output.starts_with(input);
+        for (const Input& input : inputs_)
+            if (input.kind == InputKind::Folder && output.starts_with(WithTrailingSlash(RealPath(input.path))))
+                return true;
+        return false;
     }
 
+    // Every input must be there before anything is gathered: a file (a
+    // picture or a list), a folder, or "-", a list on standard input.
     bool TakeInput() {
-        const std::string argument = run_.inputRoot;
-        if (HasExtension(argument)) {
-            inputPath_ = argument;
-            run_.inputRoot.clear();
-            c_.job.file.inputPath = inputPath_;
-            return IsNonEmptyFile(inputPath_) || Refuse("Error: Invalid input file");
+        const bool several = run_.inputs.size() > 1;
+        for (const std::string& argument : run_.inputs) {
+            const std::string named = several ? ": " + argument : std::string();
+            if (argument == "-") {
+                inputs_.push_back({InputKind::StandardInput, argument});
+            } else if (HasExtension(argument)) {
+                if (!IsNonEmptyFile(argument)) return Refuse("Error: Invalid input file" + named);
+                inputs_.push_back({IsListFile(argument) ? InputKind::List : InputKind::File, argument});
+            } else {
+                std::string folder;
+                if (!TakeTypedFolder(argument, folder)) return Refuse("Error: Invalid input folder" + named);
+                inputs_.push_back({InputKind::Folder, folder});
+            }
         }
-        return TakeTypedFolder(argument, run_.inputRoot) || Refuse("Error: Invalid input folder");
+        // One folder is the run's input root, which names and the desktop's
+        // memory of the run go by; a file is the job's input path.
+        run_.inputRoot = inputs_.size() == 1 && inputs_[0].kind == InputKind::Folder ? inputs_[0].path : "";
+        for (const Input& input : inputs_)
+            if (input.kind == InputKind::File || input.kind == InputKind::List) {
+                c_.job.file.inputPath = input.path;
+                break;
+            }
+        return true;
+    }
+
+    // Where outputs go without -o: the folder an input is, or is in. A
+    // file was found relative to the current folder, so its folder is too:
+    // outputs go where the file really is.
+    static std::string FolderOf(const Input& input) {
+        if (input.kind == InputKind::Folder) return input.path;
+        if (input.kind == InputKind::StandardInput) return WithTrailingSlash(RealPath("."));
+        return WithTrailingSlash(RealPath(FolderPart(input.path).empty() ? "." : FolderPart(input.path)));
     }
 
     bool TakeOutputFolder() {
         std::string output = run_.outputFolder;
         if (output.empty()) {
-            // A file was found relative to the current folder, so its folder
-            // is too: outputs go where the file really is.
-            if (!run_.inputRoot.empty()) output = run_.inputRoot;
-            else output = WithTrailingSlash(RealPath(FolderPart(inputPath_).empty() ? "." : FolderPart(inputPath_)));
+            output = FolderOf(inputs_.front());
+            for (const Input& input : inputs_)
+                if (WithTrailingSlash(RealPath(FolderOf(input))) != WithTrailingSlash(RealPath(output)))
+                    return Refuse("Error: The inputs lie in different folders: name the output folder with -o");
         }
         Debug("Output: " + output);
         return TakeTypedFolder(output, run_.outputFolder) || Refuse("Error: Invalid output folder");
@@ -320,20 +368,42 @@ private:
 
     int Gather() {
         const auto line = ShowProgress([this](auto) { return GatheringText(c_.progress.Snapshot()); });
-        if (debug_) {
-            c_.inputs.onPathTooLong = [](const std::string& path) {
-                ConsoleWriteLine("Skipped, the path is too long for the system: " + path);
-            };
+        c_.inputs.onRefused = [this](const std::string& path, const Failure& why, const std::string& where) {
+            InputRefused(path, why, where);
+        };
+        int added = 0;
+        for (const Input& input : inputs_) {
+            if (stop_->Received()) break;
+            switch (input.kind) {
+                case InputKind::Folder:
+                    // Each folder is the root its files' subfolders are taken from.
+                    RunStoppable([&] { ImportFolder(c_.inputs, input.path, c_.progress); });
+                    added += c_.progress.Snapshot().resultCount;
+                    break;
+                case InputKind::List:
+                    RunStoppable([&] { ImportListFile(c_.inputs, input.path, {}, c_.progress); });
+                    added += c_.progress.Snapshot().resultCount;
+                    break;
+                case InputKind::StandardInput:
+                    RunStoppable([&] { ImportList(c_.inputs, std::cin, "standard input", {}, c_.progress); });
+                    added += c_.progress.Snapshot().resultCount;
+                    break;
+                case InputKind::File: added += AddInputFile(c_.inputs, input.path, {}) ? 1 : 0; break;
+            }
         }
-        if (!run_.inputRoot.empty()) {
-            RunStoppable([this] { ImportFolder(c_.inputs, run_.inputRoot, c_.progress); });
-            return c_.progress.Snapshot().resultCount;
-        }
-        if (IsListFile(inputPath_)) {
-            RunStoppable([this] { ImportListFile(c_.inputs, inputPath_, run_.inputRoot, c_.progress); });
-            return c_.progress.Snapshot().resultCount;
-        }
-        return AddInputFile(c_.inputs, inputPath_, run_.inputRoot) ? 1 : 0;
+        return added;
+    }
+
+    // A named input that is not taken fails the run (status 1); its line
+    // says why, with the option that would take it where there is one.
+    void InputRefused(const std::string& path, const Failure& why, const std::string& where) {
+        ++refusedInputs_;
+        std::string reason = FailureText(why);
+        if (why.id == FailureId::FormatNotEnabled)
+            reason += " (--input-formats=" + why.argument + " or --input-formats=all reads it)";
+        if (where.empty()) ConsoleWriteError("Error: " + path + ": " + reason);
+        else ConsoleWriteError("Warning: " + where + ": " + path + ": " + reason);
+        Report({path, {}, FileOutcome::Failed, &why, 0, 0});
     }
 
     ProgressSnapshot Convert() {
@@ -347,11 +417,29 @@ private:
         return c_.progress.Snapshot();
     }
 
-    ConversionWork Work() const {
+    ConversionWork Work() {
         return {settings_, run_, c_.inputs, c_.job, c_.progress, watermark_ ? &*watermark_ : nullptr, {},
-                [](const FileResult& file) {
+                [this](const FileResult& file) {
                     if (file.outcome == FileOutcome::Failed) FileError(file.input, file.failure);
+                    Report({file.input, file.output, file.outcome, &file.failure, file.bytes, file.milliseconds});
                 }};
+    }
+
+    void Report(const ReportLine& line) {
+        if (report_.IsOpen() && !report_.Write(line) && !reportFailed_) {
+            reportFailed_ = true;
+            ConsoleWriteError("Warning: " + reportPath_ + ": the report is incomplete: " + std::strerror(errno));
+        }
+    }
+
+    // Created before the files are gathered, so that a run never converts
+    // without the record it was asked for. Each task of a split run has
+    // its own.
+    bool OpenReport() {
+        if (run_.reportFile.empty() || run_.dryRun) return true;
+        reportPath_ = run_.shard.On() ? ShardReportPath(run_.reportFile, run_.shard.index) : run_.reportFile;
+        return report_.Open(reportPath_) ||
+               Refuse("Error: Cannot create the report file " + reportPath_ + ": " + std::strerror(errno));
     }
 
     // The one line a script reads for a file it named or a run met and
@@ -378,11 +466,15 @@ private:
     RunState& run_;
     const bool quiet_;
     const bool debug_;
-    std::string inputPath_;
+    std::vector<Input> inputs_;
+    int refusedInputs_ = 0;  // named inputs not taken
     const StopSignals* stop_ = nullptr;  // the run's, while it runs
     // Loaded once before the first file when a watermark is on; released
     // when the run ends.
     std::optional<WatermarkResources> watermark_;
+    RunReport report_;
+    std::string reportPath_;
+    bool reportFailed_ = false;
 };
 
 }  // namespace

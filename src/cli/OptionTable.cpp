@@ -74,6 +74,8 @@ constexpr OptionSpec kOptions[] = {
     Run("--SHARD", "", OptionKind::Text, RunTarget::Shard),
     // --memory-limit=SIZE: the bytes the files in progress may take together.
     Run("--MEMORY-LIMIT", "", OptionKind::Text, RunTarget::MemoryLimit),
+    // --report=FILE: one JSON line per input as each is done.
+    Run("--REPORT", "", OptionKind::Text, RunTarget::Report),
 
     // Input decoding.
     Word("--DDS-LOAD-AS", S(input, ddsLoadAs), kDdsLoadModes),

@@ -28,7 +28,7 @@ enum class OptionKind : uint8_t {
 };
 
 // What a path option or run switch sets besides the settings.
-enum class RunTarget : uint8_t { None, Input, Output, Conversion, Debug, Quiet, Pause, DryRun, Threads, Shard, MemoryLimit };
+enum class RunTarget : uint8_t { None, Input, Output, Conversion, Debug, Quiet, Pause, DryRun, Threads, Shard, MemoryLimit, Report };
 
 // The check the console run makes before converting.
 enum class ValueCheck : uint8_t {

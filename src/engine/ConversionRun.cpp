@@ -31,6 +31,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PendingFile.h"
 #include "platform/ProcessLimits.h"
+#include "platform/RunTemporaries.h"
 #include "settings/FailureText.h"
 #include "settings/SettingValues.h"
 
@@ -114,6 +115,7 @@ public:
           // was rendered.
           skipBeforeRendering_(skipMode_ != SkipExisting::Never && NamedBeforeRendering(work)),
           shard_(work.run.shard),
+          byPlace_(NumbersByPlace(work.settings, work.run)),
           firstNumber_(work.job.counters.sequenceNumber),
           memory_(work.run.memoryLimit ? work.run.memoryLimit : DefaultMemoryBudget()),
           slots_(shard_.FilesOf(work.files.Size())) {
@@ -209,7 +211,7 @@ private:
         slot.file = StartFile(work_.job.choices, entry.path, entry.subfolder);
         // Numbered by place, so that a name does not depend on which task
         // converts the file or on how the others fared.
-        if (shard_.On()) slot.file.number = firstNumber_ + static_cast<int32_t>(position);
+        if (byPlace_) slot.file.number = firstNumber_ + static_cast<int32_t>(position);
         if (settings.advanced.keepSubfolders == 1) EnsureOutputSubfolder(settings.advanced, work_.job, slot.file);
         if (debug_) {
             slot.lines.push_back("Processing: " + entry.path);
@@ -343,7 +345,9 @@ private:
         if (work_.fileDone) {
             const FileOutcome outcome =
                 slot->skipped ? FileOutcome::Skipped : converted ? FileOutcome::Converted : FileOutcome::Failed;
-            work_.fileDone({shard_.Position(index), slot->file.inputPath, slot->file.outputPath, outcome,
+            static const std::string none;
+            work_.fileDone({shard_.Position(index), slot->file.inputPath,
+                            outcome == FileOutcome::Failed ? none : slot->file.outputPath, outcome,
                             outcome == FileOutcome::Failed ? refusal : Failure{},
                             converted ? SizeIn(job.choices.OpenedOutputFolder(), slot->file.outputPath) : 0,
                             now - slot->started});
@@ -376,6 +380,7 @@ private:
     const SkipExisting skipMode_;
     const bool skipBeforeRendering_;
     const ShardChoice shard_;
+    const bool byPlace_;
     const int32_t firstNumber_;  // %n% of the set's first file when numbered by place
     MemoryGate memory_;
     // Used by the constructor, then by the committing worker.
@@ -418,6 +423,10 @@ bool ShowsRandomNumber(const ConversionSettings& settings, const InputFileSet& f
             TextReadsTokens(files, settings.watermark.text, kRandom));
 }
 
+bool NumbersByPlace(const ConversionSettings& settings, const RunState& run) {
+    return run.shard.On() || run.dryRun || SkipModeOf(settings.advanced.skipExisting) != SkipExisting::Never;
+}
+
 int ConversionWorkers(const ConversionWork& work) {
     if (WatermarkReadsCounters(work)) return 1;
     long wanted = work.run.conversionThreads;
@@ -440,6 +449,8 @@ void RunConversion(const ConversionWork& given) {
     RunChoices& choices = work.job.choices;
     const int folder = ::open(choices.outputFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     choices.outputFolderFd = folder >= 0 ? folder : AT_FDCWD;
+    // What killed runs of this host left where this one writes.
+    if (folder >= 0) RemoveStaleTemporaries(folder);
     const int workers = ConversionWorkers(work);
     choices.encoderThreads = workers > 1 ? 1 : 0;
     const ConversionTally tally = ParallelRun(work, workers).Execute();

@@ -19,7 +19,7 @@ namespace tolvane {
 struct FileResult {
     size_t position = 0;  // in the input set
     const std::string& input;
-    const std::string& output;  // empty when it failed before it was named
+    const std::string& output;  // empty when it failed
     FileOutcome outcome = FileOutcome::Converted;
     const Failure& failure;        // None unless it failed
     uint64_t bytes = 0;            // of the output written, 0 unless converted
@@ -51,6 +51,13 @@ inline constexpr int kMaxConversionWorkers = 256;
 // %rnd%, directly or through an input name: a run that does cannot be
 // repeated or split with the same result.
 bool ShowsRandomNumber(const ConversionSettings& settings, const InputFileSet& files);
+
+// Whether %n% is the file's place in the set (plus the counter at the
+// start) rather than a count of the files converted before it: in a run
+// split into shards, where no task knows how the others fare, and in runs
+// that are repeated or predicted (`Skip Existing`, a dry run), so that a
+// file that fails shifts no name and every run agrees on each name.
+bool NumbersByPlace(const ConversionSettings& settings, const RunState& run);
 
 // How many files a run converts at once: `run.conversionThreads`, or when
 // that is 0 one per processor the process may use (ProcessWorkerDefault),

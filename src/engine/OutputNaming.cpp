@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/CaseMapping.h"
+#include "platform/RunTemporaries.h"
 #include "platform/Text.h"
 #include "platform/FileTimes.h"
 #include "settings/SettingValues.h"
@@ -98,7 +99,8 @@ std::string TemporaryName() {
     // and a name that is taken is only drawn again.
     thread_local std::mt19937 source{std::random_device{}()};
     std::uniform_int_distribution<size_t> draw(0, kLetters.size() - 1);
-    std::string name = ".tolvane-";
+    // Whose it is, so that a later run can tell one left by a killed run.
+    std::string name = TemporaryPrefix();
     for (int i = 0; i < 10; ++i) name += kLetters[draw(source)];
     return name;
 }
@@ -199,11 +201,11 @@ void EnsureOutputSubfolder(const AdvancedSettings& advanced, const ConversionJob
 }
 
 void ApplyFileTimestamp(const AdvancedSettings& advanced, const ConversionFile& file, const OpenedFolder& folder) {
-    std::time_t time = 0;
+    timespec time{};
     if (Is(advanced.fileTimestamp, FileTimestamp::Original)) {
         if (!ReadModificationTime(file.inputPath, time)) return;
     } else if (Is(advanced.fileTimestamp, FileTimestamp::Custom)) {
-        time = DateValueToTime(advanced.customTimestamp);
+        time = {DateValueToTime(advanced.customTimestamp), 0};
     } else {
         return;
     }

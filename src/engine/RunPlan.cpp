@@ -23,13 +23,14 @@ std::vector<PlannedFile> PlanConversion(const ConversionWork& work) {
 
     const ShardChoice& shard = work.run.shard;
     const int32_t firstNumber = job.counters.sequenceNumber;
+    const bool byPlace = NumbersByPlace(work.settings, work.run);
     std::vector<PlannedFile> plan;
     for (size_t i = 0; i < work.files.Size(); ++i) {
         if (!shard.Takes(i)) continue;
         const InputFile& entry = work.files[i];
         PlannedFile planned{entry.path, {}, false, {}};
         ConversionFile file = StartFile(job.choices, entry.path, entry.subfolder);
-        if (shard.On()) file.number = firstNumber + static_cast<int32_t>(i);
+        if (byPlace) file.number = firstNumber + static_cast<int32_t>(i);
         if (readsPicture && !RenderImage(work.settings, job, file, work.watermark)) {
             planned.notes.push_back("cannot be converted");
             plan.push_back(std::move(planned));

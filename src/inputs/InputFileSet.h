@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/Failure.h"
+
 namespace tolvane {
 
 struct InputFile {
@@ -42,9 +44,11 @@ public:
     // Called on the gathering thread for every file added. The desktop uses it
     // to show the file; it must not touch the set.
     std::function<void(const std::string& path)> onFileAdded;
-    // Called on the gathering thread for a path the system cannot take
-    // because it is too long, and which is therefore left out.
-    std::function<void(const std::string& path)> onPathTooLong;
+    // Called on the gathering thread for a path left out that was named (an
+    // input given as a file, a line of a list, `where` then "list.txt:3")
+    // and for any path the system cannot take because it is too long. A
+    // file named twice is no refusal.
+    std::function<void(const std::string& path, const Failure& why, const std::string& where)> onRefused;
 
 private:
     // Positions in `files_`, hashed and compared by their paths, so that a

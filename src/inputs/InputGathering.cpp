@@ -26,12 +26,29 @@ std::string ExtensionOf(const std::string& path) {
     return path.substr(dot + 1);
 }
 
-// AddInputFile for a path already looked at.
+// Why a named path that is no folder is not taken; None when it is.
+Failure RefusalOf(const std::string& path, const PathStatus& status) {
+    if (status.tooLong) return MakeFailure(FailureId::PathTooLong);
+    if (status.kind == PathKind::Missing) return MakeFailure(FailureId::NotFound);
+    if (status.kind != PathKind::File) return MakeFailure(FailureId::NotAPicture);
+    if (status.size == 0) return MakeFailure(FailureId::EmptyFile);
+    const std::string extension = ExtensionOf(path);
+    if (IsAcceptedInputExtension(extension)) return {};
+    if (const InputFormatInfo* format = FindInputFormat(LowerCaseUtf8(extension)))
+        return MakeFailure(FailureId::FormatNotEnabled, std::string(format->family));
+    return MakeFailure(FailureId::NotAPicture);
+}
+
+// AddInputFile for a path already looked at. `where` is set for a path the
+// user named: then every refusal is told, else only a path too long.
 bool AddStatedFile(InputFileSet& files, const std::string& path, const PathStatus& status,
-                   const std::string& inputRoot) {
-    if (status.tooLong && files.onPathTooLong) files.onPathTooLong(path);
-    if (status.kind != PathKind::File || status.size == 0) return false;
-    if (!IsAcceptedInputExtension(ExtensionOf(path))) return false;
+                   const std::string& inputRoot, const std::string* where = nullptr) {
+    const Failure refusal = RefusalOf(path, status);
+    if (refusal) {
+        if (files.onRefused && (where || refusal.id == FailureId::PathTooLong))
+            files.onRefused(path, refusal, where ? *where : std::string());
+        return false;
+    }
     if (!files.Insert(path, RelativeSubfolder(path, inputRoot))) return false;
     if (files.onFileAdded) files.onFileAdded(path);
     return true;
@@ -116,11 +133,15 @@ public:
         return added;
     }
 
-    // A file or a folder found at the top level or below it.
-    int Take(const std::string& path, const PathStatus& status) {
+    // A file or a folder found at the top level or below it; `where` is
+    // set for a path the user named.
+    int Take(const std::string& path, const PathStatus& status, const std::string* where = nullptr) {
         if (status.kind == PathKind::Folder) return Scan(WithTrailingSlash(path));
-        return AddStatedFile(files_, path, status, inputRoot_) ? 1 : 0;
+        return AddStatedFile(files_, path, status, inputRoot_, where) ? 1 : 0;
     }
+
+    // A path the user named, with where it was named.
+    int TakeNamed(const std::string& path, const std::string& where) { return Take(path, StatPath(path), &where); }
 
 private:
     InputFileSet& files_;
@@ -157,7 +178,8 @@ bool IsListFile(const std::string& path) {
 }
 
 bool AddInputFile(InputFileSet& files, const std::string& path, const std::string& inputRoot) {
-    return AddStatedFile(files, path, StatPath(path), inputRoot);
+    static const std::string named;
+    return AddStatedFile(files, path, StatPath(path), inputRoot, &named);
 }
 
 std::string RelativeSubfolder(const std::string& file, const std::string& root) {
@@ -196,32 +218,31 @@ void ImportFolder(InputFileSet& files, const std::string& inputRoot, ProgressSta
 
 void ImportListFile(InputFileSet& files, const std::string& listPath, const std::string& inputRoot,
                     ProgressState& progress) {
-    int added = 0;
     std::ifstream in(listPath, std::ios::binary);
-    if (in && StatPath(listPath).kind == PathKind::File) {
-        static constexpr char kBom[] = "\xEF\xBB\xBF";
-        char head[3] = {};
-        in.read(head, 3);
-        if (in.gcount() != 3 || std::string(head, 3) != kBom) {
-            in.clear();
-            in.seekg(0);
+    if (in && StatPath(listPath).kind == PathKind::File) ImportList(files, in, listPath, inputRoot, progress);
+    else progress.AddResults(0);
+}
+
+void ImportList(InputFileSet& files, std::istream& in, const std::string& listName, const std::string& inputRoot,
+                ProgressState& progress) {
+    int added = 0;
+    static constexpr char kBom[] = "\xEF\xBB\xBF";
+    // The mark is looked for in the first line, so that a pipe need not seek.
+    LineReader lines(in);
+    std::string line;
+    for (size_t number = 1; progress.keepRunning && lines.Next(line); ++number) {
+        progress.pauseGate.WaitWhileHeld();
+        if (!progress.keepRunning) break;
+        if (number == 1 && line.starts_with(kBom)) line.erase(0, 3);
+        const std::string path = TrimSpaces(line);
+        if (path.empty()) continue;
+        {
+            std::lock_guard guard(progress.lock);
+            ++progress.index;
         }
-        LineReader lines(in);
-        std::string line;
-        while (progress.keepRunning && lines.Next(line)) {
-            progress.pauseGate.WaitWhileHeld();
-            if (!progress.keepRunning) break;
-            const std::string path = TrimSpaces(line);
-            const PathStatus status = StatPath(path);
-            if (status.kind == PathKind::Missing && !status.tooLong) continue;
-            {
-                std::lock_guard guard(progress.lock);
-                ++progress.index;
-            }
-            // Each line is a walk of its own: a folder named twice adds
-            // nothing the second time anyway, its files being members.
-            added += FolderWalk(files, inputRoot).Take(path, status);
-        }
+        // Each line is a walk of its own: a folder named twice adds
+        // nothing the second time anyway, its files being members.
+        added += FolderWalk(files, inputRoot).TakeNamed(path, listName + ":" + std::to_string(number));
     }
     progress.AddResults(added);
 }

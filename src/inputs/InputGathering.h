@@ -9,6 +9,7 @@
 // `inputRoot` is the folder the subfolders are taken relative to: ending
 // with '/', or empty for a single file or a list file.
 
+#include <istream>
 #include <string>
 
 #include "inputs/InputFileSet.h"
@@ -38,7 +39,13 @@ void ImportFolder(InputFileSet& files, const std::string& inputRoot, ProgressSta
 // Lines are UTF-8 with or without a byte-order mark, ended by CR, LF or CR LF;
 // each non-empty line, trimmed of spaces, is the path of a file or a folder
 // (relative paths resolve against the current folder).
+// Each line that names nothing the set can take is refused (see
+// InputFileSet::onRefused), blank lines aside.
 void ImportListFile(InputFileSet& files, const std::string& listPath, const std::string& inputRoot,
                     ProgressState& progress);
+// The same for a list read from a stream (standard input); `listName` names
+// it in refusals.
+void ImportList(InputFileSet& files, std::istream& in, const std::string& listName, const std::string& inputRoot,
+                ProgressState& progress);
 
 }  // namespace tolvane

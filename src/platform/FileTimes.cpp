@@ -13,19 +13,17 @@ std::time_t DateValueToTime(int64_t dateValue) {
     return mktime(&broken);
 }
 
-bool ReadModificationTime(const std::string& path, std::time_t& time) {
+bool ReadModificationTime(const std::string& path, timespec& time) {
     struct stat info{};
     if (::stat(path.c_str(), &info) != 0) return false;
-    time = info.st_mtim.tv_sec;
+    time = info.st_mtim;
     return true;
 }
 
-bool SetModificationTime(const std::string& path, std::time_t time) {
-    return SetModificationTimeAt(AT_FDCWD, path, time);
-}
+bool SetModificationTime(const std::string& path, timespec time) { return SetModificationTimeAt(AT_FDCWD, path, time); }
 
-bool SetModificationTimeAt(int folder, const std::string& path, std::time_t time) {
-    const timespec times[2] = {{0, UTIME_OMIT}, {time, 0}};
+bool SetModificationTimeAt(int folder, const std::string& path, timespec time) {
+    const timespec times[2] = {{0, UTIME_OMIT}, time};
     return ::utimensat(folder, path.c_str(), times, 0) == 0;
 }
 

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tolvane {
 
@@ -44,6 +45,9 @@ enum class InterfaceChange : uint8_t {
 struct RunState {
     std::string programFolder;  // ends with '/'
     std::string inputRoot;
+    // Every input named (-i, operands), in order; "-" is a list on standard
+    // input. The console turns them into the input set.
+    std::vector<std::string> inputs;
     std::string outputFolder;
     std::string conversion;     // output extension of the run
     bool consoleMode = false;
@@ -52,6 +56,7 @@ struct RunState {
     int conversionThreads = 0;  // files converted at once; 0: one per usable processor
     ShardChoice shard;          // console only
     uint64_t memoryLimit = 0;   // bytes the files in progress may take; 0: half the memory at hand
+    std::string reportFile;     // --report: a JSON line per input; console only
     InterfaceChange interfaceChanged = InterfaceChange::None;
     int preferencesPage = 0;
 };

@@ -33,11 +33,6 @@ namespace {
 constexpr const char* kNoDisplayLine =
     "tolvane: no display available for the desktop window (use -h for the console converter)\n";
 
-bool HasValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
 // Qt ends the process when the window system cannot be reached after all;
 // that is the same situation as no display at all.
 void ExitOnFatal(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -62,14 +57,6 @@ void EndDesktopRun(ProgressState& progress) {
     // A request taken before the main loop runs (during a start-up
     // question) ends that loop as soon as it starts.
     QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
-}
-
-bool DisplayAvailable() {
-    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform) {
-        for (const char* windowless : {"offscreen", "minimal", "vnc"})
-            if (std::strncmp(platform, windowless, std::strlen(windowless)) == 0) return true;
-    }
-    return HasValue("DISPLAY") || HasValue("WAYLAND_DISPLAY");
 }
 
 int RunWithToolkit(const std::function<void()>& body) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Display.h"
+
 namespace tolvane {
 
 struct AppContext;
@@ -35,8 +37,5 @@ int RunWithToolkit(const std::function<void()>& body);
 // theme's pictures over them.
 void LoadDesktopPictures(Desktop& desktop);
 
-// Whether a window can be shown: a display, or a window-system plugin that
-// needs none.
-bool DisplayAvailable();
 
 }  // namespace tolvane

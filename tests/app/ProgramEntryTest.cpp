@@ -78,7 +78,7 @@ TEST(ProgramEntry, HelpTextByteForByte) {
 
 TEST(ProgramEntry, WithoutAnInputTheDesktopStartUpFollows) {
     for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"-q"}, {"-U"}, {"-T", "x"}, {}, {"--add", "x.png", "-v"}}) {
+         std::vector<std::vector<std::string>>{{"-U"}, {"-T", "x"}, {}, {"--add", "x.png", "-v"}}) {
         RunResult r = RunTolvane(args);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.exitCode, 0);

@@ -50,8 +50,24 @@ TEST(CommandLineParser, OptionsValuesAndErrors) {
              EXPECT_EQ(p.settings.output.jxlEffort, 3);
              EXPECT_EQ(p.settings.output.webpEffort, 0);
          }},
-        // A blank instead of "=": the value is the option itself.
-        {{"--jpg-quality", "95"}, bad, [](const Parsed& p) { EXPECT_EQ(p.settings.output.jpgQuality, 95); }},
+        // A blank instead of "=": the value is the next parameter, unless
+        // that is another option.
+        {{"--jpg-quality", "95"}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.output.jpgQuality, 95); }},
+        {{"--brightness", "-50"}, "", [](const Parsed& p) { EXPECT_EQ(p.settings.adjustment.imageBrightness, -50); }},
+        {{"--jpg-quality", "-q"}, bad, nullptr},
+        // Inputs add up, from -i and from words that are not options; "--"
+        // ends the options.
+        {{"-i", "a.png", "photo.png", "-i", "-", "--", "-d", "--x"}, "", [](const Parsed& p) {
+             EXPECT_EQ(p.run.inputs, (std::vector<std::string>{"a.png", "photo.png", "-", "-d", "--x"}));
+             EXPECT_EQ(p.run.inputRoot, "a.png");
+             EXPECT_EQ(p.run.runMode, RunMode::Normal);
+         }},
+        {{"-qdp", "-dqi", "in"}, "", [](const Parsed& p) {
+             EXPECT_TRUE(p.result.quiet && p.result.pause);
+             EXPECT_EQ(p.run.runMode, RunMode::Debug);
+             EXPECT_EQ(p.run.inputs, (std::vector<std::string>{"in"}));
+         }},
+        {{"--threads=-1"}, "Invalid threads value", nullptr},
         {{"--wm-text="}, bad, nullptr},
         {{"--memory-limit=512M"}, "", [](const Parsed& p) { EXPECT_EQ(p.run.memoryLimit, uint64_t{512} << 20); }},
         {{"--memory-limit=4g", "--memory-limit=100000"}, "", [](const Parsed& p) { EXPECT_EQ(p.run.memoryLimit, 100000u); }},
@@ -151,8 +167,6 @@ TEST(CommandLineParser, RefusesWhatItDoesNotUnderstand) {
         {{"--Widht=10"}, "Unknown option --Widht (did you mean --width?)"},
         {{"--frobnicate"}, "Unknown option --frobnicate"},
         {{"-x"}, "Unknown option -x"},
-        {{"--"}, "Unknown option --"},
-        {{"-i", "a.png", "photo.png"}, "Unexpected parameter photo.png"},
         {{"-i", "a.png", "-T"}, "Unknown option -T"},
         // Whole numbers: all of the value, after the "$" and "%" prefixes.
         {{"--width=8OO"}, "Invalid width value"},
@@ -196,7 +210,7 @@ TEST(OptionTable, NamesAreUniqueUpperCaseAndMatchTheirSettings) {
         EXPECT_EQ(option.kind == OptionKind::Keyword, !option.words.empty()) << option.name;
         if (option.name.ends_with("-BPP")) EXPECT_EQ(option.check, ValueCheck::Bpp) << option.name;
     }
-    EXPECT_EQ(names.size(), 134u);
+    EXPECT_EQ(names.size(), 135u);
     EXPECT_EQ(FindProfileKey("--FR-SOLID-OPACITY"), nullptr);
     EXPECT_EQ(FindProfileKey("--WM-SOLID-OPACITY"), FindOption("--FR-SOLID-OPACITY"));
     for (const char* notAKey : {"--INPUT", "-I", "--QUIET", "--PROFILE", "--DEBUG", "--PAUSE", "--OUTPUT", "--CONVERSION",

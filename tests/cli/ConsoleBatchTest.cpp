@@ -499,9 +499,9 @@ TEST(ConsoleBatch, SecondFileCorruptKeepsTheNumbering) {
               (std::vector<std::string>{"00001.bmp", "00002.bmp", "in/1.png", "in/2.png", "in/3.png"}));
 }
 
-// A file deeper than the system takes a path to is left out, and a debug
-// run says so.
-TEST(ConsoleBatch, APathTooLongForTheSystemIsNamedInADebugRun) {
+// A file deeper than the system takes a path to is left out, named on
+// standard error, and fails the run.
+TEST(ConsoleBatch, APathTooLongForTheSystemIsNamed) {
     TempDir dir;
     fs::create_directories(dir / "in");
     fs::create_directories(dir / "out");
@@ -520,16 +520,17 @@ TEST(ConsoleBatch, APathTooLongForTheSystemIsNamedInADebugRun) {
     ASSERT_EQ(write(file, "\x89PNG", 4), 4);
     close(file);
 
-    const RunResult r = RunTolvane({"-d", "-i", dir.str() + "in", "-o", dir.str() + "out", "-c", "bmp"});
+    const RunResult r = RunTolvane({"-q", "-i", dir.str() + "in", "-o", dir.str() + "out", "-c", "bmp"});
+    EXPECT_EQ(r.exitCode, 1);
     // The first folder whose path is too long is named, once.
-    const std::string skipped = "Skipped, the path is too long for the system: ";
-    const size_t at = r.out.find(skipped);
-    ASSERT_NE(at, std::string::npos) << r.out;
-    const std::string named = r.out.substr(at + skipped.size(), r.out.find('\n', at) - at - skipped.size());
+    const std::string suffix = ": the path is longer than the system allows\n";
+    ASSERT_TRUE(r.err.starts_with("Error: ")) << r.err;
+    ASSERT_TRUE(r.err.ends_with(suffix)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    const std::string named = r.err.substr(7, r.err.size() - 7 - suffix.size());
     EXPECT_GT(named.size(), size_t{PATH_MAX} - 1);
     EXPECT_TRUE((deep + "/far.png").starts_with(named)) << named;
-    EXPECT_EQ(r.out.find(skipped, at + 1), std::string::npos);
-    EXPECT_NE(r.out.find("Files converted: 1 of 1"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "out/near.bmp"));
 
     // Removed the way it was made.
     unlinkat(folders.back(), "far.png", 0);

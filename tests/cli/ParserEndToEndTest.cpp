@@ -12,7 +12,7 @@ TEST(ParserEndToEnd, ErrorsArePrintedAfterErrorOnStandardError) {
     struct Case { std::vector<std::string> args; std::string stdinText; std::string err; };
     const Case cases[] = {
         {{"-i"}, "", "Error: Incorrect number of parameters\n"},
-        {{"--jpg-quality", "95", "-i", "x.png"}, "", "Error: Incorrect number of parameters\n"},
+        {{"--jpg-quality", "-i", "x.png"}, "", "Error: Incorrect number of parameters\n"},
         {{"-q", "--profile=/nonexistent/profile.ini"}, "", "Error: Invalid profile file\n"},
         // With pause the error waits for a key but does not ask for one.
         {{"-p", "-i"}, "k", "Error: Incorrect number of parameters\n"},

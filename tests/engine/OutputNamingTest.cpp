@@ -11,6 +11,7 @@
 #include "platform/CaseMapping.h"
 #include "platform/Text.h"
 #include "support/TempDir.h"
+#include "platform/RunTemporaries.h"
 
 using namespace tolvane;
 using tolvane::test::TempDir;
@@ -108,7 +109,9 @@ TEST(OutputNaming, PathsAndTemporaryNames) {
     Naming naming("/in/a/b/x.png", "dds", "");
     naming.file.subfolder = "a/b/";
     EXPECT_EQ(BuildOutputPath(naming.advanced, naming.job, naming.file), "/out/a/b/x.dds");
-    const std::regex pattern("/out/a/b/\\.tolvane-[a-z0-9]{10}\\.dds\\.part");
+    // The temporary names whose host and process they are.
+    const std::string owner = std::regex_replace(TemporaryPrefix(), std::regex("\\."), "\\.");
+    const std::regex pattern("/out/a/b/" + owner + "[a-z0-9]{10}\\.dds\\.part");
     const std::string first = BuildTempPath(naming.advanced, naming.job, naming.file);
     EXPECT_TRUE(std::regex_match(first, pattern)) << first;
     EXPECT_NE(first, BuildTempPath(naming.advanced, naming.job, naming.file));
@@ -116,7 +119,7 @@ TEST(OutputNaming, PathsAndTemporaryNames) {
     naming.advanced.keepSubfolders = 0;
     EXPECT_EQ(BuildOutputPath(naming.advanced, naming.job, naming.file), "/out/x.dds");
     EXPECT_TRUE(std::regex_match(BuildTempPath(naming.advanced, naming.job, naming.file),
-                                 std::regex("/out/\\.tolvane-[a-z0-9]{10}\\.dds\\.part")));
+                                 std::regex("/out/" + owner + "[a-z0-9]{10}\\.dds\\.part")));
 }
 
 TEST(OutputNaming, NamesThatLeaveTheFolder) {
@@ -169,7 +172,7 @@ TEST(OutputNaming, FileTimestamps) {
     advanced.fileTimestamp = 1;
     ApplyFileTimestamp(advanced, file);
     EXPECT_EQ(times().second.tv_sec, 1500000000);
-    EXPECT_EQ(times().second.tv_nsec, 0);
+    EXPECT_EQ(times().second.tv_nsec, 700000000);  // to the nanosecond, so OLDER compares equal
     EXPECT_EQ(times().first.tv_sec, 1200000000);  // access time untouched
 
     // A date value counts seconds in local time: 2021-03-04 05:06:07 local.

@@ -81,7 +81,7 @@ TEST(InputGathering, ListFileAddsEachNamedThingOnce) {
             {one, ""}, {folder + "/a.png", ""}, {folder + "/b.PNG", ""}, {folder + "/sub/e.png", ""}};
         EXPECT_EQ(Members(files), expected) << c.name;
         EXPECT_EQ(progress.Snapshot().resultCount, 4) << c.name;
-        EXPECT_EQ(progress.Snapshot().index, 3) << c.name;  // lines naming something that exists
+        EXPECT_EQ(progress.Snapshot().index, 4) << c.name;  // lines that are not blank
     }
 }
 

@@ -43,6 +43,7 @@ CompletedOption Complete(const OptionSpec& option) {
     switch (option.run) {
     case RunTarget::Input: out.value = ValueKind::File; return out;
     case RunTarget::Output: out.value = ValueKind::Folder; return out;
+    case RunTarget::Report: out.value = ValueKind::File; return out;
     case RunTarget::Conversion:
         out.value = ValueKind::Words;
         for (const OutputFormatInfo& format : OutputCatalogue()) out.words.emplace_back(format.extension);

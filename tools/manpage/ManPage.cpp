@@ -65,7 +65,9 @@ const TokenNote kTokenNotes[] = {
     {"%width%", "the width of the output in pixels"},
     {"%height%", "the height of the output in pixels"},
     {"%rnd%", "a random number, five digits, drawn anew after every converted file"},
-    {"%n%", "the sequence number, five digits, from 00001, counting converted files"},
+    {"%n%", "the sequence number, five digits, from 00001, counting converted files; with --skip-existing "
+            "(YES or OLDER), --dry-run or --shard, the file's place in the gathered set instead, so that a file "
+            "that fails shifts no name and a dry run, a run and its resumption agree on every name"},
 };
 
 // The settings of one field, compared by address: a field is the same field
@@ -319,12 +321,18 @@ bool WriteOptions(Page& page, std::string& problem) {
 
     page.Macro(".SH", "OPTIONS");
     page.Text("Option names are matched without regard to letter case. Long options take their value after "
-              "\"=\", as in --jpg-quality=95; written with a blank instead (--jpg-quality 95) they stop the run "
-              "with \"Error: Incorrect number of parameters\". A value may begin with one \"-\" "
-              "(--brightness=-50). The short forms -i, -o and -c take their value from the next parameter. "
-              "Options apply from left to right, and a later option overrides an earlier one. An unknown "
-              "option or a stray word stops the run with \"Error: Unknown option\" and its name (with a "
-              "suggestion when an option is close) or \"Error: Unexpected parameter\" and the word.");
+              "\"=\", as in --jpg-quality=95, or in the next parameter, as in --jpg-quality 95 (unless that "
+              "is another option: a value there may be a negative number, --brightness -50). A value after "
+              "\"=\" may begin with one \"-\" (--brightness=-50). The short forms -i, -o and -c take their "
+              "value from the next parameter; short switches may be given together (-qd), the last of them "
+              "may be -i, -o or -c (-qi photo.png). Options apply from left to right, and a later option "
+              "overrides an earlier one. An unknown option stops the run with \"Error: Unknown option\" and "
+              "its name (with a suggestion when an option is close).");
+    page.Paragraph("Inputs add up: every -i and every parameter that is not an option (a file, a folder or a "
+                   "list file, as a shell glob gives them) joins the inputs, in order; \"-\" (or -i -) reads a "
+                   "list from standard input, and \"--\" makes every parameter after it an input, one that "
+                   "begins with \"-\" included. Each folder is the root its files' subfolders are taken "
+                   "from. Without -o, inputs in different folders are an error.");
     page.Paragraph("A whole number is decimal, hexadecimal after \"$\" or binary after \"%\", and nothing "
                    "else: --width=8OO (letters O) is refused. A fraction uses \".\" as its decimal point. A "
                    "keyword is one of the words listed with its option, in any letter case. A value that is "
@@ -517,6 +525,9 @@ void WriteExamples(Page& page, const ManPageFacts& facts) {
         {"tolvane -q -i ~/pictures -o /tmp/out -c jpg --skip-existing=older || echo \"failed: $?\" >&2",
          "Converts only what is new or changed since the last run; a script learns from the status whether "
          "every file converted."},
+        {"tolvane -q -i ~/pictures -o /tmp/out -c jpg --report=run.jsonl; "
+         "jq -r 'select(.outcome == \"failed\") | \"\\(.input): \\(.reason)\"' run.jsonl",
+         "Lists each file that failed with the word for its reason, from the record the run wrote."},
     };
     page.Macro(".SH", "EXAMPLES");
     for (const Example& example : examples) {
@@ -564,6 +575,8 @@ bool BuildManPage(const ManPageFacts& facts, std::string& out, std::string& prob
     page.Macro(".SH", "SYNOPSIS");
     page.Marked("\\fBtolvane\\fR \\fB\\-i\\fR \\fIFILE\\fR|\\fIFOLDER\\fR|\\fILIST\\fR [\\fIoptions\\fR]");
     page.Roff(".br");
+    page.Marked("\\fBtolvane\\fR [\\fIoptions\\fR] [\\fB\\-\\-\\fR] \\fIFILE\\fR|\\fIFOLDER\\fR|\\fILIST\\fR|\\fB\\-\\fR...");
+    page.Roff(".br");
     page.Marked("\\fBtolvane\\fR \\fB\\-h\\fR|\\fB\\-v\\fR");
     page.Roff(".br");
     page.Marked("\\fBtolvane\\fR [\\fB\\-\\-add\\fR \\fIFILE\\fR|\\fIFOLDER\\fR...]");
@@ -594,9 +607,11 @@ bool BuildManPage(const ManPageFacts& facts, std::string& out, std::string& prob
     } statuses[] = {
         {"0", "Every gathered file was converted (or left alone by --skip-existing), or there was nothing to "
               "convert; also after -h and -v, and after a --dry-run."},
-        {"1", "The run converted, but at least one file failed."},
+        {"1", "At least one file failed, or an input named on the command line or in a list was not converted: not found, empty, of a "
+              "format not enabled by --input-formats, or a path longer than the system allows."},
         {"2", "Nothing was converted: a usage or check error (an unknown option, a value its option cannot "
-              "take, a missing input or output folder, any \"Error: \" line)."},
+              "take, a missing input or output folder, options given without an input when no display is "
+              "there to open the window on)."},
         {"129, 130, 143", "The run was stopped by SIGHUP, SIGINT or SIGTERM (128 + the signal)."},
     };
     for (const auto& status : statuses) {
@@ -608,7 +623,10 @@ bool BuildManPage(const ManPageFacts& facts, std::string& out, std::string& prob
     page.Macro(".SH", "OUTPUT");
     page.Text("Lines end with LF. The banner, the progress messages, the summary, the --debug lines and the "
               "--dry-run listing go to standard output; \"Error: \" and \"Warning: \" lines go to standard "
-              "error, also with -q. When standard error is a terminal and -q is not given, one self-updating "
+              "error, also with -q. Each file that fails, and each input named on the command line that is not "
+              "converted, gets one line there, \"Error: PATH: REASON\" (a line of a list file that names "
+              "nothing convertible: \"Warning: LIST:LINE: PATH: REASON\"), and the status is 1; --report "
+              "gives the same in JSON. When standard error is a terminal and -q is not given, one self-updating "
               "line there shows the files done of the total, the failures so far, files per second, the time "
               "elapsed and the time left (and a count while gathering); it is erased before the summary and "
               "never reaches a pipe or a file. No terminal title is set.");
@@ -617,7 +635,10 @@ bool BuildManPage(const ManPageFacts& facts, std::string& out, std::string& prob
               "progress are finished, every temporary file is removed, the summary says \"Conversion "
               "stopped\" with the count, and the status is 128 + the signal. A second signal ends the run at "
               "once, still removing the temporary files. Run the same command again with --skip-existing=older "
-              "to convert what is left.");
+              "to convert what is left. A run ended by SIGKILL or a crash cannot remove its temporary files "
+              "(\".tolvane-HOST@PID-LETTERS.EXT.part\"): the next run on the same host that writes into that "
+              "output folder removes those whose process PID no longer exists, and leaves those of running "
+              "processes and of other hosts alone, so runs on several machines can share a folder.");
 
     WriteDesktop(page);
 

@@ -72,6 +72,19 @@ constexpr OptionNote kNotes[] = {
      "a size that is not a positive number with an optional unit: \"Invalid memory-limit value\"",
      "half of the physical memory, or of the cgroup's memory.max when that is lower (-d says which)"},
 
+    {"--REPORT", "FILE",
+     "Write one line per input to FILE, a JSON object (JSON Lines): \"input\", \"output\" (empty when none was "
+     "named), \"outcome\" (\"converted\", \"skipped\" or \"failed\"), \"reason\" (a stable word: "
+     "cannot-open, cannot-read, wrong-kind, not-a-picture, format-not-enabled, damaged, too-large, "
+     "memory-limit, out-of-memory, step-failed, module-missing, cannot-write, writer-failed, cannot-place, "
+     "name-leaves-folder, replaces-input, path-too-long, empty-file, not-found or unknown; empty unless "
+     "failed), \"reason_text\" (the words of the \"Error: \" line), \"bytes\" (of the output written) and "
+     "\"milliseconds\" (from the file's start to its output in place). Each line is written whole as its "
+     "file is done, so a run that is killed leaves the lines of the files it finished. Paths are JSON "
+     "strings; a byte that is not UTF-8 is written as \\u00XX. With --shard=K/N each task writes its own "
+     "file, FILE with \".K\" put before its extension (report.jsonl: report.3.jsonl). Not written by --dry-run.",
+     "a file that cannot be created gives an error and status 2", ""},
+
     // Input decoding.
     {"--DDS-LOAD-AS", "", "Channel order DDS input is loaded in.", "", ""},
     {"--GIF-FRAME-LOADING", "", "Which frame of a GIF input is loaded.", "", ""},
@@ -225,8 +238,10 @@ constexpr OptionNote kNotes[] = {
      "What to do with a file whose output already exists: NO converts it again; YES leaves it alone; OLDER "
      "converts it only when the input was changed after the output was written. Run the same command again "
      "with YES or OLDER to resume an interrupted batch. A file left alone is counted in the summary "
-     "(\"Files skipped: N\"), listed with --debug (\"[SKIPPED] Output exists: \" and the output), and keeps "
-     "its %n% number, so names do not shift between runs. The desktop has the same setting on the Advanced "
+     "(\"Files skipped: N\"), listed with --debug (\"[SKIPPED] Output exists: \" and the output). With YES or "
+     "OLDER, %n% is the file's place in the set (see FILENAME MASK), so names do not shift between runs, "
+     "even when a file fails. Converted outputs carry the input's modification time to the nanosecond with "
+     "--file-timestamp=original, so OLDER leaves them alone on the next run. The desktop has the same setting on the Advanced "
      "page of Preferences.",
      "", ""},
 
