@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libfreeimage-dev libdevil-dev
+  libfreeimage-dev
   libpng-dev zlib1g-dev libdeflate-dev libjpeg-dev libjxr-dev libtiff-dev liblcms2-dev
   libarchive-dev libexiv2-dev
   libwebp-dev libavif-dev libjxl-dev
@@ -15,7 +15,7 @@ packages=(
   libgtest-dev
   desktop-file-utils appstream mandoc
   xvfb
-  imagemagick jq
+  imagemagick graphicsmagick python3-pil jq
   webp libavif-bin libjxl-tools
   libsixel-examples
 )

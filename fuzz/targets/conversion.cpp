@@ -1,8 +1,6 @@
 // A picture through the whole conversion: settings and output format drawn
 // from the first bytes, the PNG after them. Whatever happens, the input stays
 // as it was and the output folder holds the output file or nothing.
-#include <IL/il.h>
-#include <IL/ilu.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -97,8 +95,6 @@ const WatermarkResources& Resources(const ConversionSettings& settings) {
     static WatermarkResources resources;
     static std::once_flag loaded;
     std::call_once(loaded, [&] {
-        ilInit();
-        iluInit();
         LoadWatermarkResources(settings, resources);
     });
     return resources;

@@ -134,8 +134,7 @@ bool WriteTemporaryOutput(FIBITMAP* bitmap, const ConversionSettings& settings, 
     file.tempPath = BuildTempPath(settings.advanced, job, file);
     bool first = true;
     const bool created =
-        (unnamed && !WrittenByDevil(job.choices.conversion) &&
-         pending.CreateUnnamed(file.tempPath, job.choices.OpenedOutputFolder())) ||
+        (unnamed && pending.CreateUnnamed(file.tempPath, job.choices.OpenedOutputFolder())) ||
         pending.Create(
         [&] {
             if (!first) file.tempPath = BuildTempPath(settings.advanced, job, file);
@@ -199,7 +198,7 @@ bool RenderPreview(const ConversionSettings& settings, const ConversionJob& job,
         const std::string base = WithTrailingSlash(scratchFolder) + ".tolvane-preview-" + std::to_string(::getpid()) + "-";
         // Without a name where it can be, so that nothing of it outlives a
         // process killed in the middle of writing it.
-        const bool created = (!WrittenByDevil(job.choices.conversion) && pending.CreateUnnamed(base + "0", {})) ||
+        const bool created = pending.CreateUnnamed(base + "0", {}) ||
                              pending.Create([&] { return base + std::to_string(next++); });
         if (!created) {
             NoteFailure(&file.failure, WriteFailure());

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "engine/Bitmap.h"
 #include "engine/ConversionJob.h"
@@ -19,12 +20,12 @@ namespace tolvane {
 // FreeImage's writer of `formatCode` with its save flags.
 bool WriteWithFreeImage(FIBITMAP* bitmap, int formatCode, int flags, FILE* stream);
 
-// psd, pcx and dds: the formats written by DevIL, which saves by a path.
-bool WrittenByDevil(const std::string& extension);
+// psd, pcx and dds: the formats written by our own writers of packed pixels.
+bool WritesPackedFormat(std::string_view extension);
 
-// psd, pcx and dds (a DevIL image type) from a 24- or 32-bit bitmap; dds gets
-// mipmaps. DevIL is used by one thread at a time.
-bool WriteWithDevil(FIBITMAP* bitmap, int devilType, PendingFile& pending);
+// psd (with the profile and density of `metadata`), pcx or dds from a 24- or
+// 32-bit bitmap.
+bool WritePackedFormat(FIBITMAP* bitmap, std::string_view extension, const ImageMetadata& metadata, FILE* stream);
 
 // An 8-bit BMP whose colour table holds only the colours up to the highest
 // index any pixel uses. `flags` may ask for RLE8.

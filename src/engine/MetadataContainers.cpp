@@ -23,10 +23,6 @@ void Append16(std::string& out, uint16_t value) {
     out += static_cast<char>(value & 0xFF);
 }
 
-void Put32(std::string& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i) & 0xFF);
-}
-
 struct Box {
     size_t start = 0;
     size_t length = 0;  // the whole box, header included
@@ -91,44 +87,6 @@ bool InsertPngChunk(std::string& png, const std::string& type, const std::string
         at += 12 + length;
     }
     return false;
-}
-
-bool AddPsdResources(std::string& psd, const std::string& iccProfile, uint32_t dotsPerMetreX,
-                     uint32_t dotsPerMetreY) {
-    constexpr size_t kHeader = 26;
-    if (psd.size() < kHeader + 8 || psd.compare(0, 4, "8BPS") != 0) return false;
-    const size_t modeData = BigEndian32(psd, kHeader);
-    if (modeData > psd.size() - kHeader - 8) return false;
-    const size_t resourcesAt = kHeader + 4 + modeData;
-    const uint32_t resourcesLength = BigEndian32(psd, resourcesAt);
-    if (resourcesLength > psd.size() - resourcesAt - 4) return false;
-
-    std::string added;
-    const auto addResource = [&](uint16_t id, const std::string& data) {
-        added += "8BIM";
-        Append16(added, id);
-        Append16(added, 0);  // an empty name, padded to an even length
-        Append32(added, static_cast<uint32_t>(data.size()));
-        added += data;
-        if (data.size() % 2) added += '\0';
-    };
-    if (dotsPerMetreX && dotsPerMetreY) {
-        // Pixels per inch as 16.16 fixed point, unit 1 (inch), shown in inches.
-        const auto fixedDpi = [](uint32_t dpm) { return static_cast<uint32_t>(dpm * 0.0254 * 65536.0 + 0.5); };
-        std::string resolution;
-        Append32(resolution, fixedDpi(dotsPerMetreX));
-        Append16(resolution, 1);
-        Append16(resolution, 1);
-        Append32(resolution, fixedDpi(dotsPerMetreY));
-        Append16(resolution, 1);
-        Append16(resolution, 1);
-        addResource(0x03ED, resolution);
-    }
-    if (!iccProfile.empty()) addResource(0x040F, iccProfile);
-    if (added.empty()) return true;
-    psd.insert(resourcesAt + 4 + resourcesLength, added);
-    Put32(psd, resourcesAt, static_cast<uint32_t>(resourcesLength + added.size()));
-    return true;
 }
 
 int Jp2ColourSpace(const std::string& jp2) {

@@ -11,11 +11,6 @@ namespace tolvane {
 // Inserts a chunk before the first image data chunk of a PNG file.
 bool InsertPngChunk(std::string& png, const std::string& type, const std::string& data);
 
-// Adds image resources to a PSD file: the ICC profile (when not empty) and
-// the resolution (when not 0, in dots per metre).
-bool AddPsdResources(std::string& psd, const std::string& iccProfile, uint32_t dotsPerMetreX,
-                     uint32_t dotsPerMetreY);
-
 // The colour space a JP2 file declares: 16 sRGB, 17 grey, 0 when unknown.
 int Jp2ColourSpace(const std::string& jp2);
 

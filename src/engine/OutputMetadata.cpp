@@ -99,12 +99,11 @@ EmbeddedItems ItemsToEmbed(FIBITMAP* bitmap, const ImageMetadata& metadata) {
             XmpForOutput(metadata), orientation};
 }
 
-bool CompleteWrittenFile(FILE* stream, FIBITMAP* bitmap, const ImageMetadata& metadata, std::string_view extension) {
+bool CompleteWrittenFile(FILE* stream, const ImageMetadata& metadata, std::string_view extension) {
     const bool png = extension == "png" && !metadata.exif.empty();
     const bool tiff = extension == "tiff" && (!metadata.exif.empty() || !metadata.xmp.empty() || !metadata.texts.empty());
-    const bool psd = extension == "psd" && (ProfileFits(metadata, bitmap) || metadata.dotsPerMetreX);
     const bool jp2 = extension == "jp2" && (!metadata.iccProfile.empty() || metadata.dotsPerMetreX);
-    if (!png && !tiff && !psd && !jp2) return true;
+    if (!png && !tiff && !jp2) return true;
     std::string bytes;
     if (!ReadStream(stream, bytes)) return false;
     if (png) {
@@ -112,9 +111,6 @@ bool CompleteWrittenFile(FILE* stream, FIBITMAP* bitmap, const ImageMetadata& me
     } else if (tiff) {
         // On failure the file stays as the writer made it.
         if (!AddMetadataToTiff(bytes, metadata)) return true;
-    } else if (psd) {
-        AddPsdResources(bytes, ProfileFits(metadata, bitmap) ? metadata.iccProfile : std::string(),
-                        metadata.dotsPerMetreX, metadata.dotsPerMetreY);
     } else {
         // The writer may have stored a palette picture as grey; the file says.
         const int space = Jp2ColourSpace(bytes);

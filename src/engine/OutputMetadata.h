@@ -31,6 +31,6 @@ EmbeddedItems ItemsToEmbed(FIBITMAP* bitmap, const ImageMetadata& metadata);
 
 // After a writer filled `stream` (open for reading and writing): adds the
 // items that writer leaves out. False when the file could not be rewritten.
-bool CompleteWrittenFile(FILE* stream, FIBITMAP* bitmap, const ImageMetadata& metadata, std::string_view extension);
+bool CompleteWrittenFile(FILE* stream, const ImageMetadata& metadata, std::string_view extension);
 
 }  // namespace tolvane

@@ -89,7 +89,7 @@ bool WriteWithFormatWriter(FIBITMAP* bitmap, const RunChoices& choices, const Ou
     if (const auto demanded = DemandedDepths(extension, output);
         demanded && std::ranges::find(*demanded, static_cast<int>(FreeImage_GetBPP(bitmap))) == demanded->end())
         return false;
-    if (WrittenByDevil(extension)) return WriteWithDevil(bitmap, choices.formatCode, pending);
+    if (WritesPackedFormat(extension)) return WritePackedFormat(bitmap, extension, metadata, stream);
     if (extension == "bmp" && FreeImage_GetBPP(bitmap) == 8 && Is(output.bmpColorTable, ColourTable::Exact))
         return WriteBmpWithColourTable(bitmap, choices.saveFlags, stream);
     if (extension == "bmp" && (choices.saveFlags & BMP_SAVE_RLE)) return WriteRunLengthBmp(bitmap, stream);
@@ -125,16 +125,12 @@ bool WriteWithFormatWriter(FIBITMAP* bitmap, const RunChoices& choices, const Ou
 
 }  // namespace
 
-bool WrittenByDevil(const std::string& extension) {
-    return extension == "psd" || extension == "pcx" || extension == "dds";
-}
-
 bool WriteOutputImage(FIBITMAP* bitmap, const RunChoices& choices, const OutputSettings& output,
                       const ImageMetadata& metadata, PendingFile& pending) {
     if (!bitmap || !pending.stream()) return false;
     AttachForWriter(bitmap, metadata, choices.conversion);
     return WriteWithFormatWriter(bitmap, choices, output, metadata, pending) &&
-           CompleteWrittenFile(pending.stream(), bitmap, metadata, choices.conversion);
+           CompleteWrittenFile(pending.stream(), metadata, choices.conversion);
 }
 
 }  // namespace tolvane

@@ -1,7 +1,6 @@
 #include "formats/FormatCatalogue.h"
 
 #include <FreeImage.h>
-#include <IL/il.h>
 
 #include <algorithm>
 #include <mutex>
@@ -14,7 +13,7 @@ namespace {
 
 constexpr OutputFormatInfo kOutputs[] = {
     {"bmp", FIF_BMP, "Windows or OS/2 Bitmap", "1,4,8,16,24,32"},
-    {"dds", IL_DDS, "DirectDraw Surface", "32"},
+    {"dds", kDdsFormatCode, "DirectDraw Surface", "32"},
     {"exr", FIF_EXR, "ILM OpenEXR", "96"},
     {"gif", FIF_GIF, "Graphics Interchange Format", "8"},
     {"hdr", FIF_HDR, "High Dynamic Range Image", "96"},
@@ -25,12 +24,12 @@ constexpr OutputFormatInfo kOutputs[] = {
     {"jpg", FIF_JPEG, "JPEG File Format", "8,24"},
     {"jxr", FIF_JXR, "JPEG XR Image Format", "1,8,16,24,32,48,96"},
     {"pbm", FIF_PBM, "Portable Bitmap", "1"},
-    {"pcx", IL_PCX, "ZSoft Paintbrush", "24"},
+    {"pcx", kPcxFormatCode, "ZSoft Paintbrush", "24"},
     {"pfm", FIF_PFM, "Portable Floatmap", "96"},
     {"pgm", FIF_PGM, "Portable Greymap", "8"},
     {"png", FIF_PNG, "Portable Network Graphics", "1,4,8,24,32,48"},
     {"ppm", FIF_PPM, "Portable Pixelmap", "24,48"},
-    {"psd", IL_PSD, "Adobe Photoshop", "32"},
+    {"psd", kPsdFormatCode, "Adobe Photoshop", "32"},
     {"tga", FIF_TARGA, "Truevision Targa", "8,16,24,32"},
     {"tiff", FIF_TIFF, "Tagged Image File Format", "1,4,8,24,32,48,96"},
     {"wbmp", FIF_WBMP, "Wireless Bitmap", "1"},

@@ -11,15 +11,17 @@
 
 namespace tolvane {
 
-// Codes of the formats written through their own libraries alone; like the
-// DevIL types they are 1000 or more and never reach FreeImage.
+// Codes of the formats written through their own libraries or our own
+// writers alone; they are 1000 or more and never reach FreeImage.
 inline constexpr int32_t kAvifFormatCode = 2000;
 inline constexpr int32_t kJxlFormatCode = 2001;
+inline constexpr int32_t kDdsFormatCode = 2002;
+inline constexpr int32_t kPcxFormatCode = 2003;
+inline constexpr int32_t kPsdFormatCode = 2004;
 
 struct OutputFormatInfo {
     std::string_view extension;
-    // FreeImage format id, a DevIL type (>= 1000) for psd, pcx, dds, or one
-    // of the codes above
+    // FreeImage format id or one of the codes above
     int32_t formatCode;
     std::string_view description;
     std::string_view bppList;  // ascending, comma-separated

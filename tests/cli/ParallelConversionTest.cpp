@@ -87,7 +87,7 @@ TEST(ParallelConversion, WritesWhatOneAtATimeWrites) {
         {"frame and watermark of the file's size",
          {"-c", "tiff", "--fr-solid-left=3", "--fr-solid-top=2", "--wm-text=%filename% %width%x%height% %bpp%",
           "--wm-font-size=9"}},
-        {"DevIL", {"-c", "pcx", "--width=50", "--height=50"}},
+        {"own writer", {"-c", "pcx", "--width=50", "--height=50"}},
         {"lossy", {"-c", "jpg", "--filename-mask=%filename%_%n%.%ext%"}},
         {"writer sharing a library buffer", {"-c", "hdr"}},
         {"writer naming colours in a library buffer", {"-c", "xpm"}},

@@ -341,14 +341,14 @@ TEST(ConvertImage, ReplacingAFileKeepsItsPermissions) {
 }
 
 // Written without a name where the file system allows it, through a
-// temporary name where it does not, and by DevIL (which saves by a path)
-// always through one; new or replacing, the folder ends with the output alone.
+// temporary name where it does not; new or replacing, the folder ends with
+// the output alone.
 TEST(ConvertImage, WritesWithOrWithoutFilesWithoutAName) {
     const struct {
         const char* extension;
         bool refused;
         int asked;
-    } cases[] = {{"bmp", false, 1}, {"bmp", true, 1}, {"pcx", false, 0}};
+    } cases[] = {{"bmp", false, 1}, {"bmp", true, 1}, {"pcx", false, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.extension) + (c.refused ? " refused" : ""));
         TempDir dir;
@@ -475,7 +475,6 @@ TEST(ConvertImage, AnAbandonedPreviewStopsBeforeItsStepsAndLeavesNoScratchFile) 
     ASSERT_TRUE(SavePng(MakeFixture(Fixture::Rgba32), small));
     const std::filesystem::path scratch = dir / "scratch";
     std::filesystem::create_directory(scratch);
-    // PNG is written without a name, the others need one.
     for (const char* extension : {"png", "dds", "pcx", "psd"}) {
         SCOPED_TRACE(extension);
         Conversion conversion(small, dir.str(), extension);

@@ -1,14 +1,13 @@
 #include "support/ImageFixtures.h"
 
-#include <IL/il.h>
-
 #include <algorithm>
 #include <cmath>
-#include <mutex>
+#include <cstdio>
 
 #include "engine/ImagePipeline.h"
 #include "engine/JxrDecode.h"
 #include "formats/FormatCatalogue.h"
+#include "support/Magick.h"
 
 namespace tolvane::test {
 
@@ -115,50 +114,38 @@ void Conversion::Prepare() {
 
 bool Conversion::Convert() { return ConvertImage(settings, job, file, nullptr); }
 
-namespace {
-
-ReadBack ReadWithDevil(const std::string& path, int type) {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { ilInit(); });
-    ReadBack result;
-    ilEnable(IL_ORIGIN_SET);
-    ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
-    ILuint name = 0;
-    ilGenImages(1, &name);
-    ilBindImage(name);
-    if (ilLoad(static_cast<ILenum>(type), path.c_str())) {
-        result.bpp = ilGetInteger(IL_IMAGE_BPP) * 8;
-        const bool flipped = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_UPPER_LEFT;
-        if (ilConvertImage(IL_BGRA, IL_UNSIGNED_BYTE)) {
-            const int width = ilGetInteger(IL_IMAGE_WIDTH);
-            const int height = ilGetInteger(IL_IMAGE_HEIGHT);
-            result.bitmap.reset(FreeImage_Allocate(width, height, 32));
-            const ILubyte* data = ilGetData();
-            for (int y = 0; y < height; ++y) {
-                const int row = flipped ? height - 1 - y : y;
-                std::copy_n(data + static_cast<size_t>(row) * width * 4, width * 4,
-                            FreeImage_GetScanLine(result.bitmap.get(), y));
-            }
-        }
-    }
-    ilDeleteImages(1, &name);
-    return result;
-}
-
-}  // namespace
-
 ReadBack ReadOutput(const std::string& path, const std::string& extension) {
-    // DevIL's own psd reader turns the files it writes upside down; FreeImage
-    // reads them the right way up.
-    if (extension == "pcx" || extension == "dds") {
-        return ReadWithDevil(path, OutputFormatCode(extension));
-    }
     ReadBack result;
     if (extension == "jxr") {
         result.bitmap = DecodeJxr(path, result.bpp);
         return result;
     }
-    const int code = extension == "psd" ? FIF_PSD : OutputFormatCode(extension);
+    // A translucent picture is a layer besides the merged image, whose colours
+    // are blended over white; the layer holds them as they are.
+    if (extension == "psd" && Identify(path, "%n\n").text.starts_with("2")) {
+        const std::vector<uint8_t> rgba = MagickRgba(path + "[1]");
+        const Identified size = Identify(path + "[1]", "%w %h");
+        int width = 0, height = 0;
+        if (std::sscanf(size.text.c_str(), "%d %d", &width, &height) != 2 || rgba.size() != size_t(width) * height * 4)
+            return result;
+        result.bitmap.reset(FreeImage_Allocate(width, height, 32));
+        for (int y = 0; y < height; ++y) {
+            BYTE* line = FreeImage_GetScanLine(result.bitmap.get(), height - 1 - y);
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* pixel = &rgba[(size_t(y) * width + x) * 4];
+                line[4 * x + FI_RGBA_RED] = pixel[0];
+                line[4 * x + FI_RGBA_GREEN] = pixel[1];
+                line[4 * x + FI_RGBA_BLUE] = pixel[2];
+                line[4 * x + FI_RGBA_ALPHA] = pixel[3];
+            }
+        }
+        result.bpp = 32;
+        return result;
+    }
+    const int code = extension == "psd"   ? FIF_PSD
+                     : extension == "pcx" ? FIF_PCX
+                     : extension == "dds" ? FIF_DDS
+                                          : OutputFormatCode(extension);
     result.bitmap.reset(FreeImage_Load(static_cast<FREE_IMAGE_FORMAT>(code), path.c_str(), 0));
     if (result.bitmap) result.bpp = static_cast<int>(FreeImage_GetBPP(result.bitmap.get()));
     // FreeImage's reader takes PFM rows top first; the format stores the

@@ -11,13 +11,10 @@ TEST(FormatCatalogue, OutputListInMenuOrder) {
     EXPECT_EQ(OutputFormatCode("pbm"), 7);
     EXPECT_EQ(OutputFormatCode("pgm"), 11);
     EXPECT_EQ(OutputFormatCode("ppm"), 14);
-    EXPECT_EQ(OutputFormatCode("dds"), 1079);
-    EXPECT_EQ(OutputFormatCode("pcx"), 1064);
-    EXPECT_EQ(OutputFormatCode("psd"), 1081);
     EXPECT_EQ(OutputFormatCode("jxr"), 36);
     EXPECT_EQ(OutputFormatCode("webp"), 35);
-    EXPECT_GE(OutputFormatCode("avif"), 1000);  // never reaches FreeImage
-    EXPECT_GE(OutputFormatCode("jxl"), 1000);
+    for (const char* own : {"avif", "jxl", "dds", "pcx", "psd"})
+        EXPECT_GE(OutputFormatCode(own), 1000) << own;  // never reaches FreeImage
     EXPECT_EQ(OutputDescription("dds"), "DirectDraw Surface");
     EXPECT_EQ(InputDescription("dds"), "DirectDraw Surface File");
     EXPECT_EQ(InputDescription("apm"), "Aldus Placeable Metafile");

@@ -171,8 +171,7 @@ struct Conversion {
 };
 
 // An output file read back with the library that reads its format, and the
-// depth it holds: FreeImage, DevIL for pcx and dds, the JPEG XR library
-// for jxr.
+// depth it holds: FreeImage, the JPEG XR library for jxr.
 struct ReadBack {
     Bitmap bitmap;
     int bpp = 0;

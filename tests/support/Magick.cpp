@@ -38,4 +38,73 @@ std::vector<uint8_t> MagickRgba(const std::string& path, const std::vector<std::
     return std::vector<uint8_t>(result.out.begin(), result.out.end());
 }
 
+namespace {
+
+// The system's Python, which has PIL as a Debian package (another python3
+// earlier on PATH may not).
+constexpr const char* kSystemPython = "/usr/bin/python3";
+
+std::string RunPython(const std::string& program, const std::string& path, bool& ok) {
+    RunOptions run;
+    run.binary = kSystemPython;
+    const RunResult result = RunTolvane({"-c", program, path}, run);
+    ok = result.exitCode == 0;
+    return result.out;
+}
+
+}  // namespace
+
+const char* ReaderName(Reader reader) {
+    switch (reader) {
+        case Reader::ImageMagick: return "ImageMagick";
+        case Reader::GraphicsMagick: return "GraphicsMagick";
+        case Reader::Pil: return "PIL";
+    }
+    return "";
+}
+
+std::string ReaderMissing(Reader reader) {
+    switch (reader) {
+        case Reader::ImageMagick:
+            return FindProgram("convert").empty() ? "ImageMagick (package imagemagick) is not installed" : "";
+        case Reader::GraphicsMagick:
+            return FindProgram("gm").empty() ? "GraphicsMagick (package graphicsmagick) is not installed" : "";
+        case Reader::Pil: {
+            bool ok = false;
+            RunPython("import PIL", "", ok);
+            return ok ? "" : "PIL (package python3-pil) is not installed";
+        }
+    }
+    return "unknown reader";
+}
+
+std::vector<uint8_t> ReadRgba(Reader reader, const std::string& path) {
+    if (reader == Reader::ImageMagick) return MagickRgba(path);
+    std::string out;
+    bool ok = false;
+    if (reader == Reader::GraphicsMagick) {
+        RunOptions run;
+        run.binary = FindProgram("gm");
+        const RunResult result = RunTolvane({"convert", path, "-depth", "8", "rgba:-"}, run);
+        ok = result.exitCode == 0;
+        out = result.out;
+    } else {
+        out = RunPython(
+            "import sys\nfrom PIL import Image\n"
+            "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGBA').tobytes())",
+            path, ok);
+    }
+    if (!ok) return {};
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+std::string PilIccProfile(const std::string& path) {
+    bool ok = false;
+    const std::string out = RunPython(
+        "import sys\nfrom PIL import Image\n"
+        "sys.stdout.buffer.write(Image.open(sys.argv[1]).info.get('icc_profile') or b'')",
+        path, ok);
+    return ok ? out : std::string();
+}
+
 }  // namespace tolvane::test
