@@ -35,9 +35,10 @@ bool WriteBmpWithColourTable(FIBITMAP* bitmap, int flags, FILE* stream);
 // runs in the format and fail.
 bool WriteRunLengthBmp(FIBITMAP* bitmap, FILE* stream);
 
-// A 32-bit bitmap as an RGBA PNG even when every pixel is opaque (FreeImage's
-// writer then drops the alpha channel). `flags` are FreeImage's PNG flags.
-bool WriteRgbaPng(FIBITMAP* bitmap, int flags, FILE* stream);
+// A PNG of the bitmap with the profile, density, texts, XMP and Exif of
+// `metadata`. A 32-bit bitmap keeps its alpha channel when a pixel uses it
+// or `alphaAsked`. `flags` are FreeImage's PNG flags (level, interlacing).
+bool WritePngOutput(FIBITMAP* bitmap, int flags, bool alphaAsked, const ImageMetadata& metadata, FILE* stream);
 
 // A TIFF in CMYK (colour mode 1, from a 32-bit bitmap, with the generic CMYK
 // profile it was separated with) or CIELAB (colour mode 2, from a 24-bit

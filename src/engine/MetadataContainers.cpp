@@ -69,26 +69,6 @@ void AppendJp2Resolution(std::string& out, uint32_t dotsPerMetreX, uint32_t dots
 
 }  // namespace
 
-bool InsertPngChunk(std::string& png, const std::string& type, const std::string& data) {
-    if (png.size() < 8 || type.size() != 4 || data.size() > 0x7FFFFFFF) return false;
-    for (size_t at = 8; at + 12 <= png.size();) {
-        const uint32_t length = BigEndian32(png, at);
-        if (length > png.size() - at - 12) return false;
-        if (png.compare(at + 4, 4, "IDAT") == 0) {
-            std::string chunk;
-            Append32(chunk, static_cast<uint32_t>(data.size()));
-            chunk += type;
-            chunk += data;
-            uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(chunk.size() - 4));
-            Append32(chunk, static_cast<uint32_t>(crc));
-            png.insert(at, chunk);
-            return true;
-        }
-        at += 12 + length;
-    }
-    return false;
-}
-
 int Jp2ColourSpace(const std::string& jp2) {
     const auto header = FindBox(jp2, 0, jp2.size(), "jp2h");
     if (!header) return 0;

@@ -8,9 +8,6 @@
 
 namespace tolvane {
 
-// Inserts a chunk before the first image data chunk of a PNG file.
-bool InsertPngChunk(std::string& png, const std::string& type, const std::string& data);
-
 // The colour space a JP2 file declares: 16 sRGB, 17 grey, 0 when unknown.
 int Jp2ColourSpace(const std::string& jp2);
 

@@ -71,7 +71,7 @@ void AttachForWriter(FIBITMAP* bitmap, const ImageMetadata& metadata, std::strin
     FreeImage_SetDotsPerMeterX(bitmap, metadata.dotsPerMetreX ? metadata.dotsPerMetreX : kDefaultDotsPerMetre);
     FreeImage_SetDotsPerMeterY(bitmap, metadata.dotsPerMetreY ? metadata.dotsPerMetreY : kDefaultDotsPerMetre);
     FreeImage_DestroyICCProfile(bitmap);
-    if (Either(extension, {"jpg", "png", "tiff"}) && ProfileFits(metadata, bitmap)) {
+    if (Either(extension, {"jpg", "tiff"}) && ProfileFits(metadata, bitmap)) {
         std::string profile = metadata.iccProfile;
         FreeImage_CreateICCProfile(bitmap, profile.data(), static_cast<long>(profile.size()));
     }
@@ -84,11 +84,6 @@ void AttachForWriter(FIBITMAP* bitmap, const ImageMetadata& metadata, std::strin
             SetTag(bitmap, FIMD_XMP, "XMLPacket", xmp, false);
         const std::string comment = JpegComment(metadata);
         if (!comment.empty() && comment.size() < kJpegSegment) SetTag(bitmap, FIMD_COMMENTS, "Comment", comment, true);
-    } else if (extension == "png") {
-        // This writer takes the packet up to its end mark.
-        if (!xmp.empty()) SetTag(bitmap, FIMD_XMP, "XMLPacket", xmp, true);
-        for (const MetadataText& item : metadata.texts)
-            SetTag(bitmap, FIMD_COMMENTS, item.keyword.c_str(), item.text, true);
     }
 }
 
@@ -100,15 +95,12 @@ EmbeddedItems ItemsToEmbed(FIBITMAP* bitmap, const ImageMetadata& metadata) {
 }
 
 bool CompleteWrittenFile(FILE* stream, const ImageMetadata& metadata, std::string_view extension) {
-    const bool png = extension == "png" && !metadata.exif.empty();
     const bool tiff = extension == "tiff" && (!metadata.exif.empty() || !metadata.xmp.empty() || !metadata.texts.empty());
     const bool jp2 = extension == "jp2" && (!metadata.iccProfile.empty() || metadata.dotsPerMetreX);
-    if (!png && !tiff && !jp2) return true;
+    if (!tiff && !jp2) return true;
     std::string bytes;
     if (!ReadStream(stream, bytes)) return false;
-    if (png) {
-        InsertPngChunk(bytes, "eXIf", ExifForOutput(metadata));
-    } else if (tiff) {
+    if (tiff) {
         // On failure the file stays as the writer made it.
         if (!AddMetadataToTiff(bytes, metadata)) return true;
     } else {

@@ -100,9 +100,7 @@ bool WriteWithFormatWriter(FIBITMAP* bitmap, const RunChoices& choices, const Ou
         return WriteTiffInColourMode(bitmap, output.tiffColorMode, output.tiffCompression, stream);
     // An explicit 32 bits promises an alpha channel; an automatic choice
     // leaves an opaque picture without one.
-    if (extension == "png" && !choices.automaticDepth && FreeImage_GetBPP(bitmap) == 32 &&
-        FreeImage_GetColorType(bitmap) != FIC_RGBALPHA)
-        return WriteRgbaPng(bitmap, choices.saveFlags, stream);
+    if (extension == "png") return WritePngOutput(bitmap, choices.saveFlags, !choices.automaticDepth, metadata, stream);
     if (extension == "ico" && !FreeImageWritesIcon(bitmap)) return WriteIcon(bitmap, stream);
     if (extension == "pbm") {
         Bitmap swapped = WithBlackAsOne(bitmap);
