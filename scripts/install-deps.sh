@@ -14,6 +14,7 @@ packages=(
   qt6-base-dev
   libgtest-dev
   desktop-file-utils appstream mandoc
+  gettext
   xvfb
   imagemagick graphicsmagick python3-pil jq
   webp libavif-bin libjxl-tools

@@ -15,6 +15,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/PathMailbox.h"
 #include "platform/Paths.h"
+#include "settings/LanguageFiles.h"
 #include "settings/ProgramIdentity.h"
 
 namespace tolvane {
@@ -132,6 +133,8 @@ int RunParsedCommandLine(AppContext& context, const Parameters& params) {
         if (result.pause) ConsoleWaitForKey();
         return kExitUsage;
     }
+    if (context.run.runMode == RunMode::Debug)
+        for (const std::string& warning : context.catalogue.LanguageWarnings()) ConsoleWriteError("Warning: " + warning);
     if (!context.run.consoleMode) {
         // Options without an input: a forgotten -i in a script, unless a
         // window can open to take the inputs.
@@ -162,7 +165,8 @@ int RunProgram(const Parameters& params) {
 
     ResetProject(context);
     context.settings.SetDefaults(DefaultsVariant::Console);
-    context.catalogue.LoadCatalogue();
+    // The console reads no settings file: its language is the environment's.
+    context.catalogue.LoadCatalogue(ChosenLanguageFile(kSystemLanguage));
 
     const std::string first = OptionName(params, 0);
     if (first == "-U")

@@ -367,7 +367,7 @@ private:
     }
 
     int Gather() {
-        const auto line = ShowProgress([this](auto) { return GatheringText(c_.progress.Snapshot()); });
+        const auto line = ShowProgress([this](auto) { return GatheringText(c_.catalogue, c_.progress.Snapshot()); });
         c_.inputs.onRefused = [this](const std::string& path, const Failure& why, const std::string& where) {
             InputRefused(path, why, where);
         };
@@ -411,7 +411,7 @@ private:
         const int total = static_cast<int>(run_.shard.FilesOf(c_.inputs.Size()));
         {
             const auto line = ShowProgress(
-                [this, total](auto elapsed) { return ConversionText(c_.progress.Snapshot(), total, elapsed); });
+                [this, total](auto elapsed) { return ConversionText(c_.catalogue, c_.progress.Snapshot(), total, elapsed); });
             RunStoppable([&work] { RunConversion(work); });
         }
         return c_.progress.Snapshot();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/Console.h"
+#include "settings/Placeholders.h"
 
 namespace tolvane {
 
@@ -41,20 +42,25 @@ ProgressLine::~ProgressLine() {
     ConsoleClearStatus();
 }
 
-std::string GatheringText(const ProgressSnapshot& progress) {
-    return "Importing... " + std::to_string(progress.index) + " items looked at";
+std::string GatheringText(const MessageCatalogue& catalogue, const ProgressSnapshot& progress) {
+    return FillPlaceholders(catalogue.CatalogueText("Msg", "Progress gathering"), std::to_string(progress.index));
 }
 
-std::string ConversionText(const ProgressSnapshot& progress, int total, ProgressLine::Clock::duration elapsed) {
+std::string ConversionText(const MessageCatalogue& catalogue, const ProgressSnapshot& progress, int total,
+                           ProgressLine::Clock::duration elapsed) {
     const double seconds = std::chrono::duration<double>(elapsed).count();
     const double rate = seconds > 0 ? progress.finished / seconds : 0;
-    char speed[32];
-    std::snprintf(speed, sizeof speed, "%.1f", rate);
-    std::string text = std::to_string(progress.finished) + "/" + std::to_string(total) + " files, " +
-                       std::to_string(progress.failed) + " failed, " + speed + " files/s, " +
-                       ClockText(static_cast<int64_t>(seconds)) + " elapsed";
-    if (rate > 0) text += ", " + ClockText(static_cast<int64_t>((total - progress.finished) / rate)) + " left";
-    return text;
+    char number[32];
+    std::snprintf(number, sizeof number, "%.1f", rate);
+    std::string speed = number;
+    speed.replace(speed.find('.'), 1, catalogue.CatalogueText("Language", "Decimal separator"));
+    const std::string time = ClockText(static_cast<int64_t>(seconds));
+    const std::string rateText =
+        rate > 0 ? FillPlaceholders(catalogue.CatalogueText("Msg", "Progress rate left"), speed, time,
+                                    ClockText(static_cast<int64_t>((total - progress.finished) / rate)))
+                 : FillPlaceholders(catalogue.CatalogueText("Msg", "Progress rate"), speed, time);
+    return FillPlaceholders(catalogue.CatalogueText("Msg", "Progress line"), std::to_string(progress.finished),
+                            std::to_string(total), std::to_string(progress.failed), rateText);
 }
 
 }  // namespace tolvane

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "inputs/ProgressState.h"
+#include "settings/MessageCatalogue.h"
 
 namespace tolvane {
 
@@ -33,9 +34,10 @@ private:
     std::thread drawer_;
 };
 
-// "Importing... 1200 items looked at".
-std::string GatheringText(const ProgressSnapshot& progress);
+// In the catalogue's language: "Importing... 1200 items looked at".
+std::string GatheringText(const MessageCatalogue& catalogue, const ProgressSnapshot& progress);
 // "120/500 files, 2 failed, 4.1 files/s, 0:29 elapsed, 1:32 left".
-std::string ConversionText(const ProgressSnapshot& progress, int total, ProgressLine::Clock::duration elapsed);
+std::string ConversionText(const MessageCatalogue& catalogue, const ProgressSnapshot& progress, int total,
+                           ProgressLine::Clock::duration elapsed);
 
 }  // namespace tolvane

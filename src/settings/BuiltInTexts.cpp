@@ -93,6 +93,10 @@ constexpr TextPair kBuiltInTexts[] = {
     {"Conversion is not complete", "Conversion stopped"},
     {"Progress", "(%s1%/%s2%)"},
     {"Files converted", "Files converted: %s1% of %s2%"},
+    {"Progress gathering", "Importing... %s1% items looked at"},
+    {"Progress line", "%s1%/%s2% files, %s3% failed, %s4%"},
+    {"Progress rate", "%s1% files/s, %s2% elapsed"},
+    {"Progress rate left", "%s1% files/s, %s2% elapsed, %s3% left"},
     {"Files failed", "Files failed: %s1% of %s2%"},
     {"Show failed files", "Show Failed Files"},
     {"Unable to read profile", "Unable to read the profile: %s1%"},
@@ -151,6 +155,8 @@ constexpr TextPair kBuiltInTexts[] = {
     {"Auto", "Auto"},
     {"General", "General"},
     {"Language", "Language:"},
+    {"Language System", "System"},
+    {"Language Next Start", "The language changes at the next start of the program."},
     {"Check for Updates", "Check for Updates:"},
     {"Every day", "Every day"},
     {"Every week", "Every week"},
@@ -420,6 +426,11 @@ constexpr TextPair kBuiltInTexts[] = {
     {"empty-file", "empty file"},
     {"not-found", "not found"},
     {"unknown", "unknown error"},
+    // The language itself: its name in the list of languages, and how its
+    // numbers write the decimal point.
+    {"_GROUP_", "Language"},
+    {"Name", "English"},
+    {"Decimal separator", "."},
     {"_END_", ""},
 };
 

@@ -15,8 +15,8 @@ namespace tolvane {
 enum class DefaultsVariant { Console, Desktop };
 
 struct GeneralSettings {
-    int32_t cfg = 19;
-    std::string language = "en";
+    int32_t cfg = 20;
+    std::string language = "system";  // "system", "en" or a language file's code
     int32_t updateRange = 2;
     int32_t updateDate = 0;
     int8_t saveWindowPosition = 1;

@@ -4,6 +4,8 @@
 
 #include "platform/Text.h"
 #include "settings/IniFile.h"
+#include "settings/LanguageFiles.h"
+#include "settings/Placeholders.h"
 
 namespace tolvane {
 
@@ -15,11 +17,13 @@ constexpr char16_t kSeparator = u'\x01';  // sorts below every character of a ke
 }  // namespace
 
 MessageCatalogue::MessageCatalogue(const MessageCatalogue& other)
-    : groups_(other.groups_), entries_(other.entries_), remembered_(other.remembered_.load()) {}
+    : groups_(other.groups_), entries_(other.entries_), languageWarnings_(other.languageWarnings_),
+      remembered_(other.remembered_.load()) {}
 
 MessageCatalogue& MessageCatalogue::operator=(const MessageCatalogue& other) {
     groups_ = other.groups_;
     entries_ = other.entries_;
+    languageWarnings_ = other.languageWarnings_;
     remembered_ = other.remembered_.load();
     return *this;
 }
@@ -31,6 +35,7 @@ bool MessageCatalogue::LoadCatalogue(const std::string& languageFile) {
 bool MessageCatalogue::LoadCatalogue(std::span<const TextPair> table, const std::string& languageFile) {
     groups_.assign(1, Group{});
     entries_.assign(1, Entry{});
+    languageWarnings_.clear();
     remembered_ = 0;
     for (const TextPair& pair : table) {
         const std::string marker = UpperCaseUtf8(pair.first);
@@ -78,9 +83,19 @@ void MessageCatalogue::SortAndIndex(Group& group) {
 void MessageCatalogue::TakeLanguageFile(const std::string& languageFile) {
     IniDocument ini;
     if (!IniDocument::Load(languageFile, ini)) return;
-    for (size_t g = 1; g < groups_.size(); ++g)
-        for (uint32_t i = groups_[g].first; i <= groups_[g].last; ++i)
-            if (const std::string* text = ini.Find(groups_[g].name, entries_[i].keyText)) entries_[i].text = *text;
+    for (size_t g = 1; g < groups_.size(); ++g) {
+        for (uint32_t i = groups_[g].first; i <= groups_[g].last; ++i) {
+            const std::string* value = ini.Find(groups_[g].name, entries_[i].keyText);
+            if (!value) continue;
+            std::string text = LanguageFileText(*value);
+            if (PlaceholderCounts(text) != PlaceholderCounts(entries_[i].text)) {
+                languageWarnings_.push_back(languageFile + ": [" + groups_[g].name + "] " + entries_[i].keyText +
+                                            ": refused, its placeholders differ from the English text's");
+                continue;
+            }
+            entries_[i].text = std::move(text);
+        }
+    }
 }
 
 std::string MessageCatalogue::CatalogueText(std::string_view groupName, std::string_view keyName) const {

@@ -24,4 +24,13 @@ std::string FillPlaceholders(std::string text, const std::string& s1, const std:
     return text;
 }
 
+std::array<int, 4> PlaceholderCounts(std::string_view text) {
+    std::array<int, 4> counts{};
+    for (size_t at = 0; at + 4 <= text.size(); ++at) {
+        if (text[at] != '%' || (text[at + 1] != 's' && text[at + 1] != 'S') || text[at + 3] != '%') continue;
+        if (text[at + 2] >= '1' && text[at + 2] <= '4') ++counts[text[at + 2] - '1'];
+    }
+    return counts;
+}
+
 }  // namespace tolvane

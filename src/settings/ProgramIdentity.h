@@ -6,7 +6,7 @@ namespace tolvane {
 inline constexpr const char* kDisplayName = "Tolvane";
 inline constexpr const char* kShortName = "tolvane";
 inline constexpr int kVersionNumber = 280;
-inline constexpr int kSettingsFileVersion = 19;
+inline constexpr int kSettingsFileVersion = 20;
 inline constexpr const char* kCopyrightNotice = "\u00A9 2024-2026 Tolvane developers";
 inline constexpr const char* kMakerWebAddress = "https://tolvane.example.org/";
 inline constexpr const char* kMakerSupportAddress = "support@tolvane.example.org";

@@ -14,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PendingFile.h"
 #include "settings/IniFile.h"
+#include "settings/LanguageFiles.h"
 #include "settings/NumberText.h"
 #include "settings/SettingField.h"
 #include "settings/TextLimits.h"
@@ -245,6 +246,9 @@ void UpgradeOlderLayout(const IniDocument& ini, ConversionSettings& settings) {
         if (int32_t mode = ReadNumberOr(ini, "Output", "TIFF Color Model", 0); mode != 0)
             settings.output.tiffColorMode = mode;
     }
+    // English was the only language before layout 20, so the "en" of an
+    // older file was no choice: such a file follows the system's language.
+    if (layout < 20 && settings.general.language == "en") settings.general.language = std::string(kSystemLanguage);
 }
 
 }  // namespace

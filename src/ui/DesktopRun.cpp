@@ -16,6 +16,7 @@
 #include "settings/SettingsFolder.h"
 #include "platform/Paths.h"
 #include "platform/StopSignals.h"
+#include "settings/LanguageFiles.h"
 #include "settings/SettingsFile.h"
 #include "ui/AddPaths.h"
 #include "ui/Desktop.h"
@@ -99,7 +100,7 @@ int RunDesktop(AppContext& context, const std::vector<std::string>& pathsToAdd, 
         const std::string settingsPath = SettingsFilePath();
         const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize();
         LoadSettingsFile(settingsPath, context.settings, screen.width(), screen.height());
-        context.catalogue.LoadCatalogue();
+        context.catalogue.LoadCatalogue(ChosenLanguageFile(context.settings.general.language));
 
         QtUserDialogs dialogs;
         Desktop desktop{context, dialogs, {}, {}};

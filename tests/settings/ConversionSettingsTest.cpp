@@ -23,7 +23,8 @@ TEST(ConversionSettings, DefaultsOfBothVariants) {
     EXPECT_EQ(console.transform.keepAspectRatio, 0);
     EXPECT_EQ(desktop.transform.keepAspectRatio, 1);
     for (const ConversionSettings* s : {&console, &desktop}) {
-        EXPECT_EQ(s->general.cfg, 19);
+        EXPECT_EQ(s->general.cfg, 20);
+        EXPECT_EQ(s->general.language, "system");
         EXPECT_EQ(s->output.jpgQuality, 95);
         EXPECT_EQ(s->output.webpQuality, 100);
         EXPECT_EQ(s->transform.imageResizeAlgorithm, 3);

@@ -34,8 +34,8 @@ TEST(MessageCatalogue, EveryBuiltInTextIsFoundByItsGroupAndKey) {
         ++entries;
         EXPECT_EQ(catalogue.CatalogueText(group, pair.first), pair.second) << group << "/" << pair.first;
     }
-    EXPECT_EQ(groups, 9u);
-    EXPECT_EQ(entries, 404u);
+    EXPECT_EQ(groups, 10u);
+    EXPECT_EQ(entries, 412u);
 }
 
 TEST(MessageCatalogue, Lookups) {
@@ -102,4 +102,38 @@ TEST(MessageCatalogue, LanguageFileReplacesTheTextsItHas) {
 
     ASSERT_TRUE(catalogue.LoadCatalogue((dir / "missing.ini").string()));
     EXPECT_EQ(catalogue.CatalogueText("Msg", "Error"), "Error");
+}
+
+TEST(MessageCatalogue, ALanguageFileNeverBreaksAText) {
+    TempDir dir;
+    WriteFile(dir / "de.ini", "\xEF\xBB\xBF[Msg]\r\n"
+                              // kept: placeholders moved, line breaks written as \n
+                              "Files converted = %s2% Dateien, davon konvertiert: %s1%\r\n"
+                              "Invalid input folder = Ungültiger Ordner:\\n%s1%\\n\\nBitte korrigieren!\r\n"
+                              // refused: a placeholder dropped, one added, one changed
+                              "Unable to open file = Die Datei lässt sich nicht öffnen!\r\n"
+                              "Conversion complete = Fertig: %s1%\r\n"
+                              "Import complete = Import fertig: %s2%\r\n"
+                              "Progress = (%S1%/%s2%)\r\n");
+    MessageCatalogue catalogue;
+    ASSERT_TRUE(catalogue.LoadCatalogue((dir / "de.ini").string()));
+    EXPECT_EQ(FillPlaceholders(catalogue.CatalogueText("Msg", "Files converted"), "3", "4"),
+              "4 Dateien, davon konvertiert: 3");
+    EXPECT_EQ(catalogue.CatalogueText("Msg", "Invalid input folder"),
+              "Ungültiger Ordner:\r\n%s1%\r\n\r\nBitte korrigieren!");
+    EXPECT_EQ(catalogue.CatalogueText("Msg", "Progress"), "(%S1%/%s2%)");  // letter case does not matter
+    EXPECT_EQ(catalogue.CatalogueText("Msg", "Unable to open file"), "Unable to open the file: %s1%!");
+    EXPECT_EQ(catalogue.CatalogueText("Msg", "Conversion complete"), "Conversion complete");
+    EXPECT_EQ(catalogue.CatalogueText("Msg", "Import complete"), "Import complete, new files added: %s1%");
+    EXPECT_EQ(catalogue.CatalogueText("Menu", "File"), "File");  // what the file lacks stays English
+    const std::string file = (dir / "de.ini").string();
+    EXPECT_EQ(catalogue.LanguageWarnings(),
+              (std::vector<std::string>{
+                  file + ": [MSG] CONVERSION COMPLETE: refused, its placeholders differ from the English text's",
+                  file + ": [MSG] IMPORT COMPLETE: refused, its placeholders differ from the English text's",
+                  file + ": [MSG] UNABLE TO OPEN FILE: refused, its placeholders differ from the English text's"}));
+
+    // The next load starts afresh.
+    ASSERT_TRUE(catalogue.LoadCatalogue());
+    EXPECT_TRUE(catalogue.LanguageWarnings().empty());
 }

@@ -30,7 +30,7 @@ ConversionSettings FixedDefaults() {
 
 const std::string kGolden = "\xEF\xBB\xBF" + CrLfLines({
     "",
-    "[General]", "CFG = 19", "Language = en", "Update Range = 2", "Update Date = 1700000000",
+    "[General]", "CFG = 20", "Language = system", "Update Range = 2", "Update Date = 1700000000",
     "Save Window Position = 1", "; ",
     "[Window]", "IsMaximized = 0", "Width = 510", "Height = 330", "X = 257", "Y = 219", "; ",
     "[Interface]", "UI Theme = handdrawn", "UI Size = 2", "; ",
@@ -189,7 +189,19 @@ TEST(SettingsFile, UpgradesOlderLayouts) {
     // CFG itself stays as read until the next save writes the current layout.
     const ConversionSettings old = LoadText(Ini({"[General]", "CFG = 5"}));
     EXPECT_EQ(old.general.cfg, 5);
-    EXPECT_NE(SettingsFileText(old).find("\r\nCFG = 19\r\n"), std::string::npos);
+    EXPECT_NE(SettingsFileText(old).find("\r\nCFG = 20\r\n"), std::string::npos);
+
+    // Before layout 20 "en" was written whatever the user wanted: it follows the system now.
+    const struct {
+        std::vector<std::string> lines;
+        std::string language;
+    } languages[] = {
+        {{"[General]", "CFG = 19", "Language = en"}, "system"},
+        {{"[General]", "CFG = 19", "Language = de"}, "de"},
+        {{"[General]", "CFG = 20", "Language = en"}, "en"},
+        {{"[General]", "CFG = 20"}, "system"},
+    };
+    for (const auto& c : languages) EXPECT_EQ(LoadText(Ini(c.lines)).general.language, c.language) << c.lines[1];
 }
 
 TEST(SettingsFile, MissingOrBrokenFilesGiveDefaults) {
@@ -198,7 +210,7 @@ TEST(SettingsFile, MissingOrBrokenFilesGiveDefaults) {
     settings.output.jpgQuality = 7;
     EXPECT_FALSE(LoadSettingsFile((dir / "none.ini").string(), settings, 1024, 768));
     EXPECT_EQ(settings.output.jpgQuality, 95);
-    EXPECT_EQ(settings.general.cfg, 19);
+    EXPECT_EQ(settings.general.cfg, 20);
     EXPECT_EQ(settings.window.x, 257);  // centred on the desktop
     EXPECT_EQ(settings.transform.keepAspectRatio, 1);
 

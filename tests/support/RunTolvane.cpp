@@ -57,6 +57,8 @@ RunResult RunTolvane(const std::vector<std::string>& args, const RunOptions& opt
         setsid();
         if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(127);
         setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+        // English, whatever the tester's language, unless a test asks for another.
+        setenv("LANGUAGE", "en", 1);
         for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(options.binary.c_str()));

@@ -3,7 +3,10 @@
 
 #include <QComboBox>
 
+#include <algorithm>
+
 #include "formats/FormatCatalogue.h"
+#include "settings/LanguageFiles.h"
 #include "platform/Text.h"
 #include "ui/preferences/RowControls.h"
 
@@ -28,9 +31,12 @@ public:
             case ChoiceItems::Keys:
                 box_->setCurrentIndex(spec_.field ? IndexOrNone(NumberIn(settings, spec_.field)) : 0);
                 break;
-            case ChoiceItems::Language:
-                box_->setCurrentIndex(0);
+            case ChoiceItems::Language: {
+                // A language whose file is gone shows no selection and is kept.
+                const auto found = std::find(languages_.begin(), languages_.end(), TextIn(settings, spec_.field));
+                box_->setCurrentIndex(found == languages_.end() ? -1 : static_cast<int>(found - languages_.begin()));
                 break;
+            }
             case ChoiceItems::Themes: {
                 const std::string current = TextIn(settings, spec_.field);
                 int position = 0;
@@ -63,7 +69,7 @@ public:
                 if (spec_.field && index >= 0) spec_.field.SetNumber(settings, index);
                 break;
             case ChoiceItems::Language:
-                spec_.field.SetText(settings, "en");
+                if (index >= 0) spec_.field.SetText(settings, languages_[index]);
                 break;
             case ChoiceItems::Themes:
                 if (context_.host.themes.empty()) spec_.field.SetText(settings, "");
@@ -88,7 +94,16 @@ private:
                 for (std::string_view key : spec_.items) box_->addItem(context_.Text(key));
                 break;
             case ChoiceItems::Language:
+                // Each language by its own name; the catalogue cannot switch
+                // while running, so a change waits for the next start.
+                languages_ = {std::string(kSystemLanguage), "en"};
+                box_->addItem(context_.Text("Language System"));
                 box_->addItem(QStringLiteral("English"));
+                for (const LanguageFile& language : AvailableLanguages(LanguageFolders())) {
+                    languages_.push_back(language.code);
+                    box_->addItem(ToQString(language.name));
+                }
+                box_->setToolTip(context_.Text("Language Next Start"));
                 break;
             case ChoiceItems::Themes:
                 for (const std::string& label : ThemeListLabels(context_.host.themes)) box_->addItem(ToQString(label));
@@ -116,6 +131,7 @@ private:
     }
 
     QComboBox* box_;
+    std::vector<std::string> languages_;  // Language: the code of each item
 };
 
 }  // namespace

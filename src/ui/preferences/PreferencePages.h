@@ -31,7 +31,7 @@ enum class RowForm {
 // Where a choice takes its items from.
 enum class ChoiceItems {
     Keys,           // the catalogue texts of `items`
-    Language,       // the single literal "English"; stores "en"
+    Language,       // "System", "English" and each language file; stores "system", "en" or its code
     Themes,         // the installed themes; stores the theme's key
     InputFormats,   // stores the extension
     OutputFormats,  // stores the extension

@@ -45,7 +45,7 @@ struct FieldCase {
 // A value other than the default in every field of the record.
 const FieldCase kFields[] = {
     {"CFG", S(general, cfg), 7},
-    {"Language", S(general, language), std::string("de"), std::string("en")},
+    {"Language", S(general, language), std::string("de")},
     {"Update Range", S(general, updateRange), 4},
     {"Update Date", S(general, updateDate), 12345},
     {"Save Window Position", S(general, saveWindowPosition), 0},
