@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -110,13 +111,17 @@ PreviewPane::PreviewPane(AppContext& app, QWidget* parent) : QWidget(parent), ap
     info_->setWordWrap(true);
     info_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     info_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Room for about two dozen characters a line and four lines of text
-    // (the size and the bytes), however narrow the window gets.
-    setMinimumWidth(fontMetrics().averageCharWidth() * 24);
-    info_->setMinimumHeight(fontMetrics().lineSpacing() * 4);
     auto* column = new QVBoxLayout(this);
     column->addWidget(picture_, 1);
     column->addWidget(info_);
+    // Room for about two dozen characters a line and four lines of text
+    // (the size and the bytes), or the lines the hint needs in the user's
+    // language, however narrow the window gets.
+    const int narrowest = fontMetrics().averageCharWidth() * 24;
+    setMinimumWidth(narrowest);
+    const QMargins margins = column->contentsMargins();
+    info_->setMinimumHeight(std::max(fontMetrics().lineSpacing() * 4,
+                                     info_->heightForWidth(narrowest - margins.left() - margins.right())));
     connect(&watcher_, &QFutureWatcher<PreviewResult>::finished, this, &PreviewPane::Finished);
 }
 

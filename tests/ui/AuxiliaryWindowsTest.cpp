@@ -159,8 +159,12 @@ TEST_F(AuxiliaryWindowsTest, MenuCommandsOpenTheirWindows) {
     EXPECT_EQ(dialogs.messages[0].text, "No input file(s) found. Please, add valid file(s) and try again!");
 }
 
-TEST_F(AuxiliaryWindowsTest, DialogTextsAreWholeAtALargeDesktopFont) {
-    DesktopFontSize large(14);
+class AuxiliaryWindowsLanguageTest : public AuxiliaryWindowsTest,
+                                      public ::testing::WithParamInterface<LanguageAtSize> {};
+
+TEST_P(AuxiliaryWindowsLanguageTest, DialogTextsAreWhole) {
+    DesktopFontSize size(GetParam().points);
+    ASSERT_TRUE(LoadLanguage(app.catalogue, GetParam().code));
     std::vector<std::unique_ptr<QDialog>> dialogs;
     dialogs.emplace_back(new AboutWindow(*window));
     dialogs.emplace_back(new ConverterFinderWindow(*window));
@@ -183,3 +187,6 @@ TEST_F(AuxiliaryWindowsTest, DialogTextsAreWholeAtALargeDesktopFont) {
         dialog->hide();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, AuxiliaryWindowsLanguageTest,
+                         ::testing::ValuesIn(EveryLanguageAtSmallAndLargeFonts()), LanguageAtSizeName);

@@ -1,6 +1,9 @@
 #pragma once
-// Checks on laid-out windows: text shown whole at the desktop's font, and a
-// desktop font or palette set for one test and put back after it.
+// Checks on laid-out windows: text shown whole at the desktop's font, in
+// every language, and a desktop font or palette set for one test and put
+// back after it.
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFont>
@@ -9,7 +12,46 @@
 #include <QString>
 #include <QWidget>
 
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "settings/MessageCatalogue.h"
+
 namespace tolvane::test {
+
+// A language at a desktop font size: English, each shipped translation and
+// the pseudo-language, whose texts are 40% longer than the English ones.
+struct LanguageAtSize {
+    std::string code;
+    int points;
+};
+
+inline void PrintTo(const LanguageAtSize& language, std::ostream* out) {
+    *out << language.code << " at " << language.points << " pt";
+}
+
+inline std::vector<LanguageAtSize> EveryLanguageAtSmallAndLargeFonts() {
+    std::vector<LanguageAtSize> cases;
+    for (const char* code : {"en", "de", "es", "fr", "it", "pl", "pt_BR", "ru", "zh_CN", "pseudo"})
+        for (int points : {9, 14}) cases.push_back({code, points});
+    return cases;
+}
+
+inline std::string LanguageAtSizeName(const ::testing::TestParamInfo<LanguageAtSize>& info) {
+    return info.param.code + "_" + std::to_string(info.param.points) + "pt";
+}
+
+// Builds `catalogue` in the language; false when its file is missing or refused an entry.
+inline bool LoadLanguage(MessageCatalogue& catalogue, const std::string& code) {
+    std::string path;
+    if (code == "pseudo") path = TOLVANE_PSEUDO_LANGUAGE;
+    else if (code != "en") path = std::string(TOLVANE_LANGUAGES_DIR) + "/" + code + ".ini";
+    if (!path.empty() && !std::filesystem::is_regular_file(path)) return false;
+    catalogue.LoadCatalogue(path);
+    return catalogue.LanguageWarnings().empty();
+}
 
 // Empty when the label's text is shown whole: the label is at least as wide
 // as its text needs, and no widget it sits in cuts it left or right.

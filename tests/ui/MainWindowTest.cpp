@@ -316,9 +316,12 @@ TEST_F(MainWindowTest, LayoutGivesTheGrowthToTheFileList) {
     EXPECT_EQ(window->folderBox()->height(), folder.height());
 }
 
-TEST_F(MainWindowTest, NoLabelIsCutAtALargeDesktopFontAndTheSmallestSize) {
+class MainWindowLanguageTest : public DesktopTest, public ::testing::WithParamInterface<LanguageAtSize> {};
+
+TEST_P(MainWindowLanguageTest, NoLabelIsCutAtTheSmallestSize) {
     window.reset();
-    DesktopFontSize large(14);
+    DesktopFontSize size(GetParam().points);
+    ASSERT_TRUE(LoadLanguage(app.catalogue, GetParam().code));
     window = std::make_unique<MainWindow>(desktop);
     window->show();
     window->resize(window->minimumSize());
@@ -331,7 +334,13 @@ TEST_F(MainWindowTest, NoLabelIsCutAtALargeDesktopFontAndTheSmallestSize) {
         ++checked;
     }
     EXPECT_GE(checked, 3);  // the two box labels and the status
+    // Its buttons within reach: never larger than the screen.
+    const QSize screen = window->screen()->availableGeometry().size();
+    EXPECT_TRUE(screen.expandedTo(window->minimumSize()) == screen) << window->minimumWidth();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, MainWindowLanguageTest, ::testing::ValuesIn(EveryLanguageAtSmallAndLargeFonts()),
+                         LanguageAtSizeName);
 
 TEST_F(MainWindowTest, WindowStateIsStoredUnlessMaximised) {
     WindowSettings settings;

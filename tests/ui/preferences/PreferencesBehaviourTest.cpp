@@ -390,8 +390,11 @@ TEST_F(PreferencesTest, ThemesOfOneNameAreToldApartByTheirFiles) {
     EXPECT_EQ(settings.interface.uiTheme, "blue2");
 }
 
-TEST_F(PreferencesTest, NoRowLabelIsCutAtALargeDesktopFont) {
-    DesktopFontSize large(14);
+class PreferencesLanguageTest : public PreferencesTest, public ::testing::WithParamInterface<LanguageAtSize> {};
+
+TEST_P(PreferencesLanguageTest, NoRowLabelIsCut) {
+    DesktopFontSize size(GetParam().points);
+    ASSERT_TRUE(LoadLanguage(catalogue, GetParam().code));
     Open();
     dialog->show();
     dialog->resize(dialog->minimumSize());
@@ -409,13 +412,16 @@ TEST_F(PreferencesTest, NoRowLabelIsCutAtALargeDesktopFont) {
                 const QLabel* label = Row(page.key, rowSpec.label, area).label();
                 if (!label->isVisible()) continue;  // a row shown only for choices not offered
                 EXPECT_EQ(ClippedLabel(*label), QString()) << page.key;
-                EXPECT_EQ(label->font().pointSize(), 14) << label->text().toStdString();
+                EXPECT_EQ(label->font().pointSize(), GetParam().points) << label->text().toStdString();
                 ++checked;
             }
         }
     }
     EXPECT_GT(checked, 90);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, PreferencesLanguageTest,
+                         ::testing::ValuesIn(EveryLanguageAtSmallAndLargeFonts()), LanguageAtSizeName);
 
 TEST_F(PreferencesTest, TheWheelScrollsThePagePastAnUnfocusedBox) {
     settings.transform.doImageRotation = 1;
