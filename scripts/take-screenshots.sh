@@ -7,7 +7,8 @@
 #
 #   scripts/take-screenshots.sh [build folder] [output folder]
 #
-# Writes one folder of pictures per setting (9pt, 11pt, 14pt, dark, scale2).
+# Writes one folder of pictures per setting (9pt, 11pt, 14pt, dark, scale2),
+# and one per language shown in docs/ (de, zh_CN).
 set -euo pipefail
 
 build=${1:-build}
@@ -18,6 +19,8 @@ command -v Xvfb >/dev/null || missing+=(xvfb)
 command -v openbox >/dev/null || missing+=(openbox)
 [ -d /usr/share/qt6ct/colors ] || missing+=(qt6ct)
 command -v convert >/dev/null || missing+=(imagemagick)
+# The Chinese screenshots need a font with its characters.
+fc-list :lang=zh | grep -q . || missing+=(fonts-wqy-microhei)
 if ((${#missing[@]})); then
     if [ "$(id -u)" = 0 ]; then
         DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
@@ -45,9 +48,9 @@ for i in "${!names[@]}"; do
     convert -size 96x64 "plasma:fractal" -seed "$i" "$samples/${names[$i]}.png"
 done
 
-# shoot NAME POINTS COLOUR-SCHEME SCALE
+# shoot NAME POINTS COLOUR-SCHEME SCALE [LOCALE]
 shoot() {
-    local name=$1 points=$2 scheme=$3 scale=$4
+    local name=$1 points=$2 scheme=$3 scale=$4 locale=${5:-C.UTF-8}
     local config="$work/config-$name"
     mkdir -p "$config/qt6ct" "$out/$name"
     {
@@ -74,7 +77,7 @@ shoot() {
     DISPLAY=$display openbox >/dev/null 2>&1 &
     manager=$!
     sleep 1
-    DISPLAY=$display XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=qt6ct \
+    DISPLAY=$display XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$work/data" LANGUAGE= LC_ALL= LANG="$locale" QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=qt6ct \
         QT_SCALE_FACTOR="$scale" "$build/tolvane_take_screenshots" "$out/$name" "$samples"/*.png
     kill "$manager" "$server"
     wait "$manager" "$server" 2>/dev/null || true
@@ -88,3 +91,5 @@ shoot 11pt 11 light 1
 shoot 14pt 14 light 1
 shoot dark 11 darker 1
 shoot scale2 9 light 2
+shoot de 9 light 1 de_DE.UTF-8
+shoot zh_CN 9 light 1 zh_CN.UTF-8

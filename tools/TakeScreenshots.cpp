@@ -21,6 +21,7 @@
 #include "context/AppContext.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "settings/LanguageFiles.h"
 #include "ui/AboutWindow.h"
 #include "ui/ConverterFinderWindow.h"
 #include "ui/Desktop.h"
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
     app.settings.window.y = 40;
     app.settings.window.width = 620;
     app.settings.window.height = 400;
-    app.catalogue.LoadCatalogue();
+    // In the environment's language, as the program starts.
+    app.catalogue.LoadCatalogue(ChosenLanguageFile(kSystemLanguage));
     ResetProject(app);
     NoUserDialogs dialogs;
     Desktop desktop{app, dialogs, {}, {}};
