@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/ImageMetadata.h"
-#include "engine/InputLoader.h"
+#include "formats/InputLoader.h"
 #include "settings/FailureText.h"
 
 namespace fs = std::filesystem;

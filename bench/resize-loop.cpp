@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/InputLoader.h"
+#include "formats/InputLoader.h"
 #include "engine/steps/Resampler.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,8 @@
 
 #include <zlib.h>
 
-#include "engine/InputLoader.h"
+#include "formats/InputLoader.h"
+#include "formats/InputReaders.h"
 
 namespace tolvane::fuzz {
 
@@ -90,11 +91,13 @@ std::string ScratchFolder::Listing() const {
     return listing;
 }
 
-int FuzzInputPicture(PictureKind kind, const uint8_t* data, size_t size) {
+int FuzzInputPicture(std::string_view family, const uint8_t* data, size_t size) {
     PictureLimits limits = InputPictureLimits();
     limits.maxPixels = kFuzzMaxPixels;
     PictureFacts facts;
-    if (CheckPictureBytes(data, size, &facts, limits) != PictureVerdict::Accepted || facts.kind != kind) return 0;
+    if (CheckPictureBytes(data, size, &facts, limits) != PictureVerdict::Accepted ||
+        facts.reader->family != family)
+        return 0;
     std::vector<uint8_t> bytes(data, data + size);
     ImageMetadata metadata;
     Failure failure;

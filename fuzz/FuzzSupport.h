@@ -15,7 +15,7 @@
 
 #include <FreeImage.h>
 
-#include "engine/PictureGuard.h"
+#include "formats/PictureGuard.h"
 #include "support/TempDir.h"
 
 #ifdef TOLVANE_LIBFUZZER
@@ -94,7 +94,7 @@ void FixPngChecksums(std::string& bytes);
 // budget, and then its decoder; bytes of another kind are passed over, so
 // that each target stays on its own decoder. What decodes must have the size
 // the guard was told.
-int FuzzInputPicture(PictureKind kind, const uint8_t* data, size_t size);
+int FuzzInputPicture(std::string_view family, const uint8_t* data, size_t size);
 
 // What tells two decoded bitmaps apart (type, size, depth, palette,
 // transparency, resolution, background, pixels), or empty when nothing does.

@@ -1,10 +1,10 @@
 // AVIF input bytes through the picture guard and the decoder.
 #include "FuzzSupport.h"
-#include "engine/PictureGuard.h"
+#include "formats/PictureGuard.h"
 
 namespace tolvane::fuzz {
 
-int FuzzAvif(const uint8_t* data, size_t size) { return FuzzInputPicture(PictureKind::Avif, data, size); }
+int FuzzAvif(const uint8_t* data, size_t size) { return FuzzInputPicture("avif", data, size); }
 
 }  // namespace tolvane::fuzz
 

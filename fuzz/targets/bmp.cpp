@@ -1,10 +1,10 @@
 // BMP input bytes through the picture guard and the decoder.
 #include "FuzzSupport.h"
-#include "engine/PictureGuard.h"
+#include "formats/PictureGuard.h"
 
 namespace tolvane::fuzz {
 
-int FuzzBmp(const uint8_t* data, size_t size) { return FuzzInputPicture(PictureKind::Bmp, data, size); }
+int FuzzBmp(const uint8_t* data, size_t size) { return FuzzInputPicture("bmp", data, size); }
 
 }  // namespace tolvane::fuzz
 

@@ -1,10 +1,10 @@
 // GIF input bytes through the picture guard and the decoder.
 #include "FuzzSupport.h"
-#include "engine/PictureGuard.h"
+#include "formats/PictureGuard.h"
 
 namespace tolvane::fuzz {
 
-int FuzzGif(const uint8_t* data, size_t size) { return FuzzInputPicture(PictureKind::Gif, data, size); }
+int FuzzGif(const uint8_t* data, size_t size) { return FuzzInputPicture("gif", data, size); }
 
 }  // namespace tolvane::fuzz
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
-#include "engine/Inflater.h"
+#include "formats/png/Inflater.h"
 #include "support/InflateDriver.h"
 
 namespace tolvane::fuzz {

@@ -1,10 +1,10 @@
 // JPEG input bytes through the picture guard and the decoder.
 #include "FuzzSupport.h"
-#include "engine/PictureGuard.h"
+#include "formats/PictureGuard.h"
 
 namespace tolvane::fuzz {
 
-int FuzzJpeg(const uint8_t* data, size_t size) { return FuzzInputPicture(PictureKind::Jpeg, data, size); }
+int FuzzJpeg(const uint8_t* data, size_t size) { return FuzzInputPicture("jpg", data, size); }
 
 }  // namespace tolvane::fuzz
 

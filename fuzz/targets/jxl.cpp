@@ -1,10 +1,10 @@
 // JXL input bytes through the picture guard and the decoder.
 #include "FuzzSupport.h"
-#include "engine/PictureGuard.h"
+#include "formats/PictureGuard.h"
 
 namespace tolvane::fuzz {
 
-int FuzzJxl(const uint8_t* data, size_t size) { return FuzzInputPicture(PictureKind::Jxl, data, size); }
+int FuzzJxl(const uint8_t* data, size_t size) { return FuzzInputPicture("jxl", data, size); }
 
 }  // namespace tolvane::fuzz
 

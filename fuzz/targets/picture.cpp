@@ -4,7 +4,7 @@
 // budget could be walked around. PNG checksums are set right first, so that
 // mutations reach the decoder.
 #include "FuzzSupport.h"
-#include "engine/PictureGuard.h"
+#include "formats/PictureGuard.h"
 #include "overlays/Drawing.h"
 
 namespace tolvane::fuzz {

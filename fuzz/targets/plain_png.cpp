@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "engine/Bitmap.h"
-#include "engine/PlainPngReader.h"
-#include "engine/PngLoader.h"
-#include "engine/PngPrecheck.h"
+#include "formats/Bitmap.h"
+#include "formats/png/PlainPngReader.h"
+#include "formats/png/PngLoader.h"
+#include "formats/png/PngPrecheck.h"
 
 namespace tolvane::fuzz {
 

@@ -5,8 +5,8 @@
 #include <FreeImage.h>
 
 #include "FuzzSupport.h"
-#include "engine/Bitmap.h"
-#include "engine/PngPrecheck.h"
+#include "formats/Bitmap.h"
+#include "formats/png/PngPrecheck.h"
 
 namespace tolvane::fuzz {
 

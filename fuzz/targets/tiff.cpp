@@ -1,10 +1,10 @@
 // TIFF input bytes through the picture guard and the decoder.
 #include "FuzzSupport.h"
-#include "engine/PictureGuard.h"
+#include "formats/PictureGuard.h"
 
 namespace tolvane::fuzz {
 
-int FuzzTiff(const uint8_t* data, size_t size) { return FuzzInputPicture(PictureKind::Tiff, data, size); }
+int FuzzTiff(const uint8_t* data, size_t size) { return FuzzInputPicture("tiff", data, size); }
 
 }  // namespace tolvane::fuzz
 

@@ -1,10 +1,10 @@
 // WEBP input bytes through the picture guard and the decoder.
 #include "FuzzSupport.h"
-#include "engine/PictureGuard.h"
+#include "formats/PictureGuard.h"
 
 namespace tolvane::fuzz {
 
-int FuzzWebp(const uint8_t* data, size_t size) { return FuzzInputPicture(PictureKind::Webp, data, size); }
+int FuzzWebp(const uint8_t* data, size_t size) { return FuzzInputPicture("webp", data, size); }
 
 }  // namespace tolvane::fuzz
 

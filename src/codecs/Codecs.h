@@ -1,18 +1,18 @@
 #pragma once
 // What the codec module does with libavif and libjxl: the header checks, the
-// decoders and the writers of AVIF and JPEG XL. The program reaches them
-// under their own names (PictureHeaders.h, LibraryReaders.h, AvifWriter.h,
-// JxlWriter.h) through engine/CodecModule.h.
+// decoders and the writers of AVIF and JPEG XL. The program reaches the
+// readers through formats/CodecReaders.h and the writers under their own
+// names (AvifWriter.h, JxlWriter.h) through engine/CodecModule.h.
 
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "engine/AvifWriter.h"
-#include "engine/Bitmap.h"
-#include "engine/ImageMetadata.h"
+#include "formats/Bitmap.h"
+#include "formats/ImageMetadata.h"
 #include "engine/JxlWriter.h"
-#include "engine/PictureGuard.h"
+#include "formats/PictureGuard.h"
 
 namespace tolvane::codecs {
 

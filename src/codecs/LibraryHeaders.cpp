@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "codecs/Codecs.h"
-#include "engine/PictureHeaders.h"
+#include "formats/PictureGuard.h"
 
 namespace tolvane::codecs {
 

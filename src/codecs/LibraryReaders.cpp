@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/InputLoader.h"
-#include "engine/PictureGuard.h"
-#include "engine/PngMetadataReader.h"
+#include "formats/LibraryDecoder.h"
+#include "formats/PictureGuard.h"
+#include "formats/png/PngMetadataReader.h"
 
 namespace tolvane::codecs {
 

@@ -1,7 +1,5 @@
 #include "engine/CodecModule.h"
 
-#include "engine/LibraryReaders.h"
-#include "engine/PictureHeaders.h"
 #include "platform/ProgramModule.h"
 #include "settings/ProgramIdentity.h"
 
@@ -29,26 +27,6 @@ const CodecEntryPoints* CodecModule() {
     // Workers may ask at once; the first loads, the others wait for it.
     static const CodecEntryPoints* const points = Load();
     return points;
-}
-
-PictureVerdict CheckAvifHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits& limits) {
-    const CodecEntryPoints* codecs = CodecModule();
-    return codecs ? codecs->checkAvifHeader(data, size, facts, limits) : PictureVerdict::Unreadable;
-}
-
-PictureVerdict CheckJxlHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits& limits) {
-    const CodecEntryPoints* codecs = CodecModule();
-    return codecs ? codecs->checkJxlHeader(data, size, facts, limits) : PictureVerdict::Unreadable;
-}
-
-Bitmap DecodeAvif(const std::vector<uint8_t>& bytes, ImageMetadata* metadata) {
-    const CodecEntryPoints* codecs = CodecModule();
-    return codecs ? codecs->decodeAvif(bytes, metadata) : Bitmap();
-}
-
-Bitmap DecodeJxl(const std::vector<uint8_t>& bytes, ImageMetadata* metadata) {
-    const CodecEntryPoints* codecs = CodecModule();
-    return codecs ? codecs->decodeJxl(bytes, metadata) : Bitmap();
 }
 
 bool WriteAvif(FIBITMAP* bitmap, const AvifEncoding& encoding, const EmbeddedItems& items, FILE* stream) {

@@ -4,9 +4,9 @@
 // alone times the processor's clock when it is loaded, a few milliseconds of
 // every start. They live in a module of the program (see
 // platform/ProgramModule.h), loaded the first time a run reads or writes one
-// of the two formats. The checks, decoders and writers keep their names in
-// PictureHeaders.h, LibraryReaders.h, AvifWriter.h and JxlWriter.h; the
-// module holds what does the work.
+// of the two formats. The writers keep their names in AvifWriter.h and
+// JxlWriter.h; the module holds what does the work. Its readers are reached
+// through the reader registry (formats/CodecReaders.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "engine/AvifWriter.h"
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "engine/ImageMetadata.h"
 #include "engine/JxlWriter.h"
-#include "engine/PictureGuard.h"
 
 namespace tolvane {
 
@@ -26,12 +25,6 @@ namespace tolvane {
 struct CodecEntryPoints {
     int versionNumber;
     std::size_t metadataSize;
-    PictureVerdict (*checkAvifHeader)(const uint8_t* data, size_t size, PictureFacts& facts,
-                                      const PictureLimits& limits);
-    PictureVerdict (*checkJxlHeader)(const uint8_t* data, size_t size, PictureFacts& facts,
-                                     const PictureLimits& limits);
-    Bitmap (*decodeAvif)(const std::vector<uint8_t>& bytes, ImageMetadata* metadata);
-    Bitmap (*decodeJxl)(const std::vector<uint8_t>& bytes, ImageMetadata* metadata);
     bool (*writeAvif)(FIBITMAP* bitmap, const AvifEncoding& encoding, const EmbeddedItems& items, FILE* stream);
     bool (*writeJxl)(FIBITMAP* bitmap, const JxlEncoding& encoding, const EmbeddedItems& items, FILE* stream);
 };

@@ -2,7 +2,7 @@
 // Brightness, contrast, gamma and invert; greyscale; threshold; dither.
 // See Bitmap.h for the rules every step follows.
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "settings/ConversionSettings.h"
 
 namespace tolvane {

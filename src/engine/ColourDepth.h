@@ -2,7 +2,7 @@
 // The last step before writing: the bitmap at the depth the output gets.
 // See Bitmap.h for the rules every step follows.
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "engine/ConversionJob.h"
 
 namespace tolvane {

@@ -1,7 +1,7 @@
 #pragma once
 // The solid four-sided frame. See Bitmap.h for the rules every step follows.
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "settings/ConversionSettings.h"
 
 namespace tolvane {

@@ -1,7 +1,7 @@
 #include <mutex>
 
 #include "engine/ImageWriters.h"
-#include "engine/StdioHandle.h"
+#include "formats/StdioHandle.h"
 
 namespace tolvane {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "settings/ConversionSettings.h"
 
 namespace tolvane {

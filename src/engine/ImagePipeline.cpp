@@ -17,9 +17,9 @@
 #include "engine/ImageWriters.h"
 #include "engine/LibraryMessages.h"
 #include "engine/OutputNaming.h"
-#include "engine/InputLoader.h"
 #include "engine/OverlayModule.h"
-#include "engine/SrgbConversion.h"
+#include "formats/InputLoader.h"
+#include "formats/SrgbConversion.h"
 #include "engine/TrueColour.h"
 
 namespace tolvane {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "engine/ConversionJob.h"
 #include "engine/Watermark.h"
 #include "platform/PendingFile.h"

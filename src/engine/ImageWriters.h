@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "engine/ConversionJob.h"
 #include "engine/JxrWriter.h"
 #include "platform/PendingFile.h"

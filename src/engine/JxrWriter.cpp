@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "engine/TrueColour.h"
 
 // The library's header comes last: it defines min and max as macros. And

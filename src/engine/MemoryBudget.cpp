@@ -1,45 +1,39 @@
 #include "engine/MemoryBudget.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <charconv>
 
+#include "formats/InputReaders.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessLimits.h"
 
 namespace tolvane {
 
-namespace {
-
-// Bytes per pixel of FreeImage's bitmap for the PNG's colour type and depth.
-double LoadedBytesPerPixel(const PngHeader& header) {
-    const bool deep = header.bitDepth == 16;
-    switch (header.colourType) {
-        case 0: return deep ? 2 : header.bitDepth / 8.0;  // grey
-        case 2: return deep ? 6 : 3;                       // colour
-        case 3: return header.bitDepth / 8.0;              // palette
-        case 4:                                            // grey with alpha
-        case 6: return deep ? 8 : 4;                       // colour with alpha
-        default: return 4;
-    }
-}
-
-}  // namespace
-
-uint64_t ConversionPeakBytes(const PngHeader& header) {
-    const uint64_t pixels = uint64_t{header.width} * header.height;
-    const auto loaded = static_cast<uint64_t>(static_cast<double>(pixels) * LoadedBytesPerPixel(header) + 0.5);
-    // Every step after loading works on at most 32 bits per pixel.
-    constexpr uint64_t kWorkingCopies = 2;
-    return loaded + kWorkingCopies * 4 * pixels;
-}
-
 uint64_t InputPeakBytes(const std::string& path) {
-    PngHeader header;
-    return PrecheckPngFile(path, &header) == PngVerdict::Accepted ? ConversionPeakBytes(header) : 0;
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, &size);
+    if (fd < 0) return 0;
+    const PictureLimits limits = InputPictureLimits();
+    uint64_t peak = 0;
+    // Mapped rather than read: the checks look at the headers only.
+    void* mapped = size && size <= limits.maxFileBytes
+                       ? mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0)
+                       : MAP_FAILED;
+    close(fd);
+    if (mapped == MAP_FAILED) return 0;
+    PictureFacts facts;
+    if (CheckPictureBytes(static_cast<const uint8_t*>(mapped), static_cast<size_t>(size), &facts, limits) ==
+        PictureVerdict::Accepted)
+        peak = facts.reader->peakBytes(facts);
+    munmap(mapped, static_cast<size_t>(size));
+    return peak;
 }
 
 uint64_t AdmittedBytes(const std::string& path, uint64_t budget) {
     // Deflate unpacks a byte to at most 1032, and a byte of 1-bit pixels,
-    // the most pixels a byte holds, needs 65 bytes by ConversionPeakBytes.
+    // the most pixels a byte holds, needs 65 bytes by the PNG row's peak.
     constexpr uint64_t kMostPerFileByte = 1032 * 65;
     constexpr uint64_t kSliver = 32;
     const PathStatus status = StatPath(path);

@@ -12,17 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/PngPrecheck.h"
 
 namespace tolvane {
 
-// The decoded picture as FreeImage holds it, plus the working copies the
-// pipeline makes at eight bits per channel: a step's result lives beside the
-// bitmap it replaces.
-uint64_t ConversionPeakBytes(const PngHeader& header);
-
-// The same for an input file, from its header; 0 for a file the loader
-// refuses without decoding (unreadable, not a PNG, over the pixel budget).
+// The most memory converting an input file takes, by its row of the reader
+// registry from its header; 0 for a file the loader refuses without decoding
+// (unreadable, of no readable kind, over the pixel budget).
 uint64_t InputPeakBytes(const std::string& path);
 
 // What an input is admitted by: InputPeakBytes, or for a file so small that

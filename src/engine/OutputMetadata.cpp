@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/ExifLibrary.h"
+#include "formats/ExifLibrary.h"
 #include "engine/MetadataContainers.h"
 
 namespace tolvane {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "engine/Font.h"
 #include "settings/ConversionSettings.h"
 

@@ -7,6 +7,8 @@
 #include <shared_mutex>
 #include <charconv>
 
+#include "formats/InputReaders.h"
+
 namespace tolvane {
 
 namespace {
@@ -43,21 +45,15 @@ constexpr OutputFormatInfo kOutputs[] = {
 #define MEMBER(ext, family, desc) {ext, family, desc}
 #define RAW(ext, desc) {ext, "raw", desc}
 
+// Input formats the program names but does not read; those it reads are the
+// rows of the reader registry (InputReaders.h).
 constexpr InputFormatInfo kInputs[] = {
-    FAMILY("bmp", "Windows or OS/2 Bitmap"),
-    MEMBER("rle", "bmp", "Windows or OS/2 Bitmap"),
-    MEMBER("dib", "bmp", "Windows or OS/2 Bitmap"),
     FAMILY("dds", "DirectDraw Surface File"),
     FAMILY("emf", "Enhanced Metafile Format"),
     MEMBER("emz", "emf", "Enhanced Metafile Format"),
-    FAMILY("gif", "GIF File"),
     FAMILY("hdr", "High Dynamic Range File"),
     MEMBER("hdri", "hdr", "High Dynamic Range File"),
     FAMILY("ico", "Windows Icon"),
-    FAMILY("jpg", "JPEG File"),
-    MEMBER("jpeg", "jpg", "JPEG File"),
-    MEMBER("jpe", "jpg", "JPEG File"),
-    MEMBER("jif", "jpg", "JPEG File"),
     FAMILY("pcd", "Kodak PhotoCD File"),
     MEMBER("pcd1", "pcd", "Kodak PhotoCD File"),
     MEMBER("pcds", "pcd", "Kodak PhotoCD File"),
@@ -66,12 +62,9 @@ constexpr InputFormatInfo kInputs[] = {
     FAMILY("pic", "Macintosh PICT"),
     MEMBER("pict", "pic", "Macintosh PICT"),
     MEMBER("pct", "pic", "Macintosh PICT"),
-    FAMILY("png", "Portable Network Graphics"),
     FAMILY("psd", "Adobe Photoshop File"),
     FAMILY("tga", "Truevision Targa"),
     MEMBER("targa", "tga", "Truevision Targa"),
-    FAMILY("tiff", "Tagged Image File Format"),
-    MEMBER("tif", "tiff", "Tagged Image File Format"),
     FAMILY("wmf", "Windows Metafile Format"),
     MEMBER("wmz", "wmf", "Windows Metafile Format"),
     MEMBER("apm", "wmf", "Aldus Placeable Metafile"),
@@ -110,9 +103,6 @@ constexpr InputFormatInfo kInputs[] = {
     RAW("ari", "ARRI RAW Image"),
     RAW("r3d", "RED RAW Image"),
     RAW("rwl", "Leica Camera RAW Image"),
-    FAMILY("webp", "WebP File"),
-    FAMILY("avif", "AV1 Image File"),
-    FAMILY("jxl", "JPEG XL File"),
 };
 
 #undef FAMILY
@@ -120,8 +110,6 @@ constexpr InputFormatInfo kInputs[] = {
 #undef RAW
 
 constexpr std::string_view kInputFormats[] = {"png"};
-// Every family the program can read, in the order "all" lists them.
-constexpr std::string_view kReadableFormats[] = {"png", "jpg", "tiff", "webp", "bmp", "gif", "avif", "jxl"};
 
 // The accepted extensions of the run: set once the settings are known, read
 // by every gathering thread.
@@ -140,12 +128,25 @@ std::string Lower(std::string_view text) {
 std::span<const OutputFormatInfo> OutputCatalogue() { return kOutputs; }
 std::span<const std::string_view> InputFormatList() { return kInputFormats; }
 
+// Every extension of the reader rows of these families, in their order.
+std::vector<std::string> ExtensionsOf(std::span<const std::string> families) {
+    std::vector<std::string> extensions;
+    for (const std::string& family : families) {
+        const InputReader* reader = InputReaderOfExtension(family);
+        if (!reader) continue;
+        std::string_view list = reader->extensions;
+        while (!list.empty()) {
+            const size_t comma = list.find(',');
+            extensions.emplace_back(list.substr(0, comma));
+            if (comma == std::string_view::npos) break;
+            list.remove_prefix(comma + 1);
+        }
+    }
+    return extensions;
+}
+
 std::vector<std::string> BuildAcceptedInputExtensions() {
-    std::vector<std::string> accepted;
-    for (std::string_view family : kInputFormats)
-        for (const InputFormatInfo& row : kInputs)
-            if (row.family == family) accepted.emplace_back(row.extension);
-    return accepted;
+    return ExtensionsOf(std::vector<std::string>(std::begin(kInputFormats), std::end(kInputFormats)));
 }
 
 const OutputFormatInfo* FindOutputFormat(std::string_view extension) {
@@ -204,6 +205,7 @@ std::string OutputDescription(std::string_view extension) {
 }
 
 std::string InputDescription(std::string_view extension) {
+    if (const InputReader* reader = InputReaderOfExtension(extension)) return std::string(reader->description);
     const InputFormatInfo* row = FindInputFormat(extension);
     return row ? std::string(row->description) : std::string();
 }
@@ -214,7 +216,14 @@ bool IsAcceptedInputExtension(std::string_view extension) {
     return std::find(selectedExtensions.begin(), selectedExtensions.end(), lower) != selectedExtensions.end();
 }
 
-std::span<const std::string_view> ReadableInputFormats() { return kReadableFormats; }
+std::span<const std::string_view> ReadableInputFormats() {
+    static const std::vector<std::string_view> families = [] {
+        std::vector<std::string_view> list;
+        for (const InputReader* reader : InputReaders()) list.push_back(reader->family);
+        return list;
+    }();
+    return families;
+}
 
 bool ParseInputFormats(std::string_view text, std::vector<std::string>& families) {
     families.clear();
@@ -229,13 +238,11 @@ bool ParseInputFormats(std::string_view text, std::vector<std::string>& families
         if (!item.empty() && item.front() == '.') item.remove_prefix(1);
         const std::string word = Lower(item);
         if (word == "all") {
-            for (std::string_view family : kReadableFormats) add(family);
+            for (const InputReader* reader : InputReaders()) add(reader->family);
         } else {
-            const InputFormatInfo* row = FindInputFormat(word);
-            if (!row || std::find(std::begin(kReadableFormats), std::end(kReadableFormats), row->family) ==
-                            std::end(kReadableFormats))
-                return false;
-            add(row->family);
+            const InputReader* reader = InputReaderOfExtension(word);
+            if (!reader) return false;
+            add(reader->family);
         }
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);
@@ -246,10 +253,7 @@ bool ParseInputFormats(std::string_view text, std::vector<std::string>& families
 bool SelectInputFormats(std::string_view text) {
     std::vector<std::string> families;
     if (!ParseInputFormats(text, families)) return false;
-    std::vector<std::string> extensions;
-    for (const std::string& family : families)
-        for (const InputFormatInfo& row : kInputs)
-            if (row.family == family) extensions.emplace_back(row.extension);
+    std::vector<std::string> extensions = ExtensionsOf(families);
     std::unique_lock lock(selectionLock);
     selectedExtensions = std::move(extensions);
     return true;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "formats/FormatCatalogue.h"
+#include "formats/InputReaders.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessLimits.h"
 #include "platform/Text.h"
@@ -34,8 +35,8 @@ Failure RefusalOf(const std::string& path, const PathStatus& status) {
     if (status.size == 0) return MakeFailure(FailureId::EmptyFile);
     const std::string extension = ExtensionOf(path);
     if (IsAcceptedInputExtension(extension)) return {};
-    if (const InputFormatInfo* format = FindInputFormat(LowerCaseUtf8(extension)))
-        return MakeFailure(FailureId::FormatNotEnabled, std::string(format->family));
+    if (const InputReader* reader = InputReaderOfExtension(LowerCaseUtf8(extension)))
+        return MakeFailure(FailureId::FormatNotEnabled, std::string(reader->family));
     return MakeFailure(FailureId::NotAPicture);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The overlay module's frame step (engine/Frame.h is the step the pipeline calls).
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "settings/ConversionSettings.h"
 
 namespace tolvane {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "overlays/Drawing.h"
 
 namespace tolvane {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/PictureGuard.h"
+#include "formats/PictureGuard.h"
 #include "overlays/Frame.h"
 #include "overlays/Overlay.h"
 #include "settings/TextLimits.h"

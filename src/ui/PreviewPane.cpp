@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "cli/RunCheck.h"
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "engine/ConversionJob.h"
 #include "engine/ImagePipeline.h"
 #include "engine/Watermark.h"

@@ -8,7 +8,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
-#include "engine/PictureGuard.h"
+#include "formats/PictureGuard.h"
 #include "themes/ThemeArchive.h"
 #include "themes/ThemeConfig.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Inflater.h"
+#include "formats/png/Inflater.h"
 #include "support/InflateDriver.h"
 
 namespace tolvane {

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "engine/AvifWriter.h"
-#include "engine/InputLoader.h"
+#include "formats/InputLoader.h"
 #include "engine/JxlWriter.h"
 #include "formats/FormatCatalogue.h"
 #include "support/ColourProfiles.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 
 namespace tolvane::test {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "support/RunTolvane.h"
 #include "support/TempDir.h"
 

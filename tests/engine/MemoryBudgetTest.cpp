@@ -1,4 +1,5 @@
 #include "engine/MemoryBudget.h"
+#include "formats/InputReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,13 @@ TEST(MemoryBudget, PeakCountsTheDecodedPictureAndItsWorkingCopies) {
     };
     for (const Case& c : {Case{16, 6, 8 + 8}, Case{16, 2, 6 + 8}, Case{8, 6, 4 + 8}, Case{8, 2, 3 + 8},
                           Case{8, 0, 1 + 8}, Case{16, 0, 2 + 8}}) {
-        PngHeader header;
-        header.width = header.height = 16384;
-        header.bitDepth = c.bitDepth;
-        header.colourType = c.colourType;
-        EXPECT_EQ(ConversionPeakBytes(header), c.bytesPerPixel << 28) << c.bitDepth << " " << c.colourType;
+        PictureFacts facts;
+        facts.width = facts.height = 16384;
+        facts.bitsPerSample = c.bitDepth;
+        facts.channels = c.colourType == 6 ? 4 : c.colourType == 2 ? 3 : 1;
+        facts.colour = c.colourType == 0 ? ColourModel::Grey : ColourModel::Rgb;
+        EXPECT_EQ(InputReaderOfExtension("png")->peakBytes(facts), c.bytesPerPixel << 28)
+            << c.bitDepth << " " << c.colourType;
     }
     EXPECT_EQ(InputPeakBytes("/nonexistent/picture.png"), 0u);
     EXPECT_GT(DefaultMemoryBudget(), 0u);

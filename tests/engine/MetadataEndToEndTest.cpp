@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/InputLoader.h"
+#include "formats/InputLoader.h"
 #include "reliability/PngBytes.h"
 #include "support/ColourProfiles.h"
 #include "support/ImageFixtures.h"

@@ -1,8 +1,9 @@
-#include "engine/PictureGuard.h"
+#include "formats/PictureGuard.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "formats/InputReaders.h"
 #include "reliability/PngBytes.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
@@ -31,41 +32,41 @@ TEST(PictureGuard, HeadersAreHeldToTheBudgetAndToTheirOwnSize) {
         const char* what;
         std::string bytes;
         PictureVerdict verdict;
-        PictureKind kind;
+        std::string_view family;  // the row the first bytes show
     };
     const Case cases[] = {
-        {"png", test::ReadFile(dir / "real.png"), PictureVerdict::Accepted, PictureKind::Png},
-        {"jpeg", test::ReadFile(dir / "real.jpg"), PictureVerdict::Accepted, PictureKind::Jpeg},
-        {"bmp", test::ReadFile(dir / "real.bmp"), PictureVerdict::Accepted, PictureKind::Bmp},
-        {"bmp with its rows", test::BmpBytes(100, -50, 8, 0, 100 * 50), PictureVerdict::Accepted, PictureKind::Bmp},
-        {"54-byte bmp of 16384 x 16384", test::BmpBytes(16384, 16384), PictureVerdict::Implausible, PictureKind::Bmp},
-        {"bmp a row short", test::BmpBytes(100, 50, 8, 0, 100 * 49), PictureVerdict::Implausible, PictureKind::Bmp},
+        {"png", test::ReadFile(dir / "real.png"), PictureVerdict::Accepted, "png"},
+        {"jpeg", test::ReadFile(dir / "real.jpg"), PictureVerdict::Accepted, "jpg"},
+        {"bmp", test::ReadFile(dir / "real.bmp"), PictureVerdict::Accepted, "bmp"},
+        {"bmp with its rows", test::BmpBytes(100, -50, 8, 0, 100 * 50), PictureVerdict::Accepted, "bmp"},
+        {"54-byte bmp of 16384 x 16384", test::BmpBytes(16384, 16384), PictureVerdict::Implausible, "bmp"},
+        {"bmp a row short", test::BmpBytes(100, 50, 8, 0, 100 * 49), PictureVerdict::Implausible, "bmp"},
         {"rle bmp of 16384 x 16384", test::BmpBytes(16384, 16384, 8, 1, 64), PictureVerdict::Implausible,
-         PictureKind::Bmp},
-        {"bmp of 30000 x 30000", test::BmpBytes(30000, 30000), PictureVerdict::TooLarge, PictureKind::Bmp},
-        {"bmp of 65535 x 65535", test::BmpBytes(65535, -65535, 32), PictureVerdict::TooLarge, PictureKind::Bmp},
+         "bmp"},
+        {"bmp of 30000 x 30000", test::BmpBytes(30000, 30000), PictureVerdict::TooLarge, "bmp"},
+        {"bmp of 65535 x 65535", test::BmpBytes(65535, -65535, 32), PictureVerdict::TooLarge, "bmp"},
         {"bmp wider than a side may be", test::BmpBytes(40000, 1, 8, 0, 40000), PictureVerdict::TooLarge,
-         PictureKind::Bmp},
-        {"bmp of no width", test::BmpBytes(0, 10), PictureVerdict::Damaged, PictureKind::Bmp},
-        {"bmp of 3 bits", test::BmpBytes(4, 4, 3, 0, 64), PictureVerdict::Damaged, PictureKind::Bmp},
-        {"bmp cut in its header", test::BmpBytes(4, 4).substr(0, 20), PictureVerdict::Damaged, PictureKind::Bmp},
+         "bmp"},
+        {"bmp of no width", test::BmpBytes(0, 10), PictureVerdict::Damaged, "bmp"},
+        {"bmp of 3 bits", test::BmpBytes(4, 4, 3, 0, 64), PictureVerdict::Damaged, "bmp"},
+        {"bmp cut in its header", test::BmpBytes(4, 4).substr(0, 20), PictureVerdict::Damaged, "bmp"},
         {"jpeg of 16000 x 16000", test::JpegHeaderBytes(16000, 16000), PictureVerdict::Implausible,
-         PictureKind::Jpeg},
-        {"jpeg of 65535 x 65535", test::JpegHeaderBytes(65535, 65535), PictureVerdict::TooLarge, PictureKind::Jpeg},
-        {"jpeg of height 0", test::JpegHeaderBytes(100, 0), PictureVerdict::Damaged, PictureKind::Jpeg},
-        {"jpeg without a frame", "\xFF\xD8\xFF\xD9", PictureVerdict::Damaged, PictureKind::Jpeg},
+         "jpg"},
+        {"jpeg of 65535 x 65535", test::JpegHeaderBytes(65535, 65535), PictureVerdict::TooLarge, "jpg"},
+        {"jpeg of height 0", test::JpegHeaderBytes(100, 0), PictureVerdict::Damaged, "jpg"},
+        {"jpeg without a frame", "\xFF\xD8\xFF\xD9", PictureVerdict::Damaged, "jpg"},
         {"png of 16384 x 16384 in a few bytes", PngDeclaring(16384, 16384, 16, 6),
-         PictureVerdict::Implausible, PictureKind::Png},
+         PictureVerdict::Implausible, "png"},
         {"png of 30000 x 30000", PngDeclaring(30000, 30000, 8, 0), PictureVerdict::TooLarge,
-         PictureKind::Png},
-        {"text", "hello", PictureVerdict::NotAPicture, PictureKind::Unknown},
-        {"nothing", "", PictureVerdict::NotAPicture, PictureKind::Unknown},
+         "png"},
+        {"text", "hello", PictureVerdict::NotAPicture, ""},
+        {"nothing", "", PictureVerdict::NotAPicture, ""},
     };
     for (const Case& c : cases) {
         PictureFacts facts;
         EXPECT_EQ(Check(c.bytes, &facts), c.verdict) << c.what;
-        EXPECT_EQ(facts.kind, c.kind) << c.what;
-        if (c.verdict == PictureVerdict::Accepted && c.kind != PictureKind::Bmp) {
+        EXPECT_EQ(facts.reader ? facts.reader->family : "", c.family) << c.what;
+        if (c.verdict == PictureVerdict::Accepted && c.family != "bmp") {
             EXPECT_EQ(facts.width, 40u) << c.what;
             EXPECT_EQ(facts.height, 30u) << c.what;
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/FormatCatalogue.h"
+#include "formats/InputReaders.h"
 
 using namespace tolvane;
 
@@ -20,7 +21,10 @@ TEST(FormatCatalogue, OutputListInMenuOrder) {
     EXPECT_EQ(InputDescription("apm"), "Aldus Placeable Metafile");
     EXPECT_EQ(InputDescription("wmz"), "Windows Metafile Format");
     EXPECT_EQ(InputDescription("kdc"), "Kodak Camera RAW Image");
-    EXPECT_EQ(FindInputFormat("jpeg")->family, "jpg");
+    EXPECT_EQ(InputDescription("jpeg"), "JPEG File");
+    EXPECT_EQ(InputReaderOfExtension("jpeg")->family, "jpg");
+    EXPECT_EQ(InputReaderOfName("/a.b/PHOTO.TIF")->family, "tiff");
+    EXPECT_EQ(InputReaderOfName("/a.tif/photo"), nullptr);
 }
 
 TEST(FormatCatalogue, BitDepthRules) {

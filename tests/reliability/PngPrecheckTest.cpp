@@ -1,11 +1,11 @@
-#include "engine/PngPrecheck.h"
+#include "formats/png/PngPrecheck.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <filesystem>
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "reliability/PngBytes.h"
 #include "support/TempDir.h"
 

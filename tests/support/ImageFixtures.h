@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 #include "engine/ConversionJob.h"
 #include "settings/ConversionSettings.h"
 

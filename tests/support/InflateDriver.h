@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Inflater.h"
+#include "formats/png/Inflater.h"
 
 namespace tolvane::test {
 

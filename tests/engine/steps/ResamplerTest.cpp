@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Bitmap.h"
+#include "formats/Bitmap.h"
 
 namespace tolvane {
 namespace {

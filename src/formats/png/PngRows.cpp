@@ -1,4 +1,4 @@
-#include "engine/PngRows.h"
+#include "formats/png/PngRows.h"
 
 #include <FreeImage.h>
 #include <emmintrin.h>

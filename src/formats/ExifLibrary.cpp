@@ -1,4 +1,4 @@
-#include "engine/ExifLibrary.h"
+#include "formats/ExifLibrary.h"
 
 #include <exiv2/exiv2.hpp>
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/Bitmap.h"
-#include "engine/ImageMetadata.h"
+#include "formats/Bitmap.h"
+#include "formats/ImageMetadata.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "engine/PngLoader.h"
+#include "formats/png/PngLoader.h"
 
 #include <unistd.h>
 
@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ByteSource.h"
-#include "engine/PlainPngReader.h"
-#include "engine/PngMetadataReader.h"
-#include "engine/PngPrecheck.h"
-#include "engine/StdioHandle.h"
+#include "formats/ByteSource.h"
+#include "formats/png/PlainPngReader.h"
+#include "formats/png/PngMetadataReader.h"
+#include "formats/png/PngPrecheck.h"
+#include "formats/StdioHandle.h"
 #include "platform/FileSystem.h"
 
 namespace tolvane {
@@ -159,6 +159,14 @@ Bitmap LoadCheckedPng(const std::string& path, ImageMetadata* metadata, Failure*
         return Bitmap();
     }
     return LoadCheckedPng(fd, size, metadata, failure);
+}
+
+Bitmap DecodeCheckedPngBytes(std::vector<uint8_t>& bytes, ImageMetadata* metadata, Failure* failure) {
+    Failure reason;
+    Bitmap bitmap = DecodeFromMemory(bytes, metadata, reason);
+    if (bitmap) ForgetDecoderMetadata(bitmap.get());
+    else NoteFailure(failure, reason ? reason : Undecodable());
+    return bitmap;
 }
 
 Bitmap LoadCheckedPng(int fd, uint64_t size, ImageMetadata* metadata, Failure* failure) {

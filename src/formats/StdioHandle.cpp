@@ -1,4 +1,4 @@
-#include "engine/StdioHandle.h"
+#include "formats/StdioHandle.h"
 
 #include <cstdio>
 

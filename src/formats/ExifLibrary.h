@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ImageMetadata.h"
+#include "formats/ImageMetadata.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "engine/PngPrecheck.h"
+#include "formats/png/PngPrecheck.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ByteSource.h"
+#include "formats/ByteSource.h"
 #include "platform/FileSystem.h"
 
 namespace tolvane {

@@ -14,7 +14,7 @@
 
 namespace tolvane {
 
-enum class PictureKind { Unknown, Png, Jpeg, Bmp, Tiff, Gif, Webp, Avif, Jxl };
+struct InputReader;  // formats/InputReaders.h
 
 enum class PictureVerdict {
     Accepted,
@@ -36,8 +36,8 @@ struct PictureLimits {
     // AVIF metadata chunks) and the entries of a TIFF directory.
     uint64_t maxMetadataBytes = uint64_t{16} << 20;
     uint32_t maxDirectoryEntries = 1000;
-    // Pictures drawn by the program itself are PNG, JPEG or BMP; conversion
-    // inputs may be any kind.
+    // Pictures drawn by the program itself are of the drawable rows only
+    // (InputReaders.h); conversion inputs may be any kind.
     bool anyKind = false;
 };
 
@@ -45,11 +45,21 @@ struct PictureLimits {
 // beyond it, files up to 1 GiB.
 PictureLimits InputPictureLimits();
 
-// What the header declares; filled whenever the header could be read.
+enum class ColourModel { Unknown, Grey, Rgb, Palette, Cmyk, YCbCr };
+
+// What the header declares; filled as far as the header could be read.
 struct PictureFacts {
-    PictureKind kind = PictureKind::Unknown;
+    const InputReader* reader = nullptr;  // the format the first bytes show
     uint32_t width = 0;
     uint32_t height = 0;
+    uint32_t bitsPerSample = 8;
+    uint32_t channels = 3;  // alpha included
+    bool floatSamples = false;
+    uint32_t frames = 1;  // pages, frames or images the file holds
+    uint32_t dotsPerMetreX = 0;  // 0 when the header gives no density
+    uint32_t dotsPerMetreY = 0;
+    int orientation = 1;  // as Exif numbers it
+    ColourModel colour = ColourModel::Unknown;
 };
 
 PictureVerdict CheckPictureBytes(const uint8_t* data, size_t size, PictureFacts* facts = nullptr,
@@ -59,6 +69,10 @@ PictureVerdict CheckPictureBytes(const uint8_t* data, size_t size, PictureFacts*
 // or a device is refused without waiting on it.
 PictureVerdict ReadCheckedPicture(const std::string& path, std::vector<uint8_t>& bytes,
                                   PictureFacts* facts = nullptr, const PictureLimits& limits = {});
+
+// Whether a file of `size` bytes may declare `pixels` pixels, for formats
+// whose coding has no floor on bits per pixel.
+bool PlausiblePixelCount(uint64_t pixels, uint64_t size);
 
 // The reason, for a message: "declares 16384 x 16384 pixels in 54 bytes".
 std::string DescribePictureVerdict(PictureVerdict verdict, const PictureFacts& facts);

@@ -1,4 +1,4 @@
-#include "engine/Inflater.h"
+#include "formats/png/Inflater.h"
 
 #include <algorithm>
 #include <array>

@@ -1,27 +1,29 @@
-#include "engine/PictureHeaders.h"
-
-#include <webp/decode.h>
+// TIFF: recognised by its byte-order mark and 42; checked by its first
+// directory, whose structure tags the decoder must read as checked.
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+
+#include "formats/ByteOrder.h"
+#include "formats/InputReaders.h"
+#include "formats/LibraryDecoder.h"
 
 namespace tolvane {
 
 namespace {
 
-uint32_t Little16(const uint8_t* p) { return p[0] | p[1] << 8; }
-uint32_t Little32(const uint8_t* p) { return Little16(p) | Little16(p + 2) << 16; }
+bool Recognise(const uint8_t* head, size_t size) {
+    return size >= 4 && (!std::memcmp(head, "II*\0", 4) || !std::memcmp(head, "MM\0*", 4));
+}
+
+// A camera's raw file is a TIFF too; its name says which.
+const char* Signature(const uint8_t* head, size_t size) {
+    static const uint8_t kCr2[6] = {0x10, 0x00, 0x00, 0x00, 'C', 'R'};
+    if (head[0] == 'M') return "TIFF (BE)";
+    return size >= 10 && !std::memcmp(head + 4, kCr2, 6) ? "CR2" : "TIFF (LE)";
+}
 
 uint64_t Ceil(uint64_t value, uint64_t step) { return (value + step - 1) / step; }
-
-// Formats whose coding has no floor on bits per pixel (a flat picture may
-// take a few bytes whatever its size) are held to this much: the free part
-// keeps honest plain pictures, the ratio keeps a file of a few hundred bytes
-// from asking for gigabytes.
-constexpr uint64_t kFreePixels = uint64_t{1} << 22;
-constexpr uint64_t kPixelsPerByte = 16384;
-
 
 struct TiffBytes {
     const uint8_t* data;
@@ -41,11 +43,7 @@ uint64_t TiffTypeSize(uint32_t type) {
     }
 }
 
-}  // namespace
-
-bool PlausiblePixelCount(uint64_t pixels, uint64_t size) { return pixels <= kFreePixels + size * kPixelsPerByte; }
-
-PictureVerdict CheckTiffHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits& limits) {
+PictureVerdict Check(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits& limits) {
     if (size < 8) return PictureVerdict::Damaged;
     const TiffBytes tiff{data, size, data[0] == 'M'};
     if (tiff.U16(2) != 42) return PictureVerdict::Damaged;  // a large-file TIFF is not read
@@ -107,6 +105,8 @@ PictureVerdict CheckTiffHeader(const uint8_t* data, size_t size, PictureFacts& f
     if (width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX) return PictureVerdict::Damaged;
     facts.width = static_cast<uint32_t>(width);
     facts.height = static_cast<uint32_t>(height);
+    facts.bitsPerSample = static_cast<uint32_t>(bits);
+    facts.channels = static_cast<uint32_t>(samples);
     // Only the layouts the decoder handles: any other stops the whole
     // process in its pixel copier.
     // Planes stored apart are copied whole bytes at a time.
@@ -135,56 +135,25 @@ PictureVerdict CheckTiffHeader(const uint8_t* data, size_t size, PictureFacts& f
     return PictureVerdict::Accepted;
 }
 
-PictureVerdict CheckGifHeader(const uint8_t* data, size_t size, PictureFacts& facts) {
-    if (size < 13) return PictureVerdict::Damaged;
-    const uint32_t screenWidth = Little16(data + 6);
-    const uint32_t screenHeight = Little16(data + 8);
-    size_t pos = 13;
-    if (data[10] & 0x80) pos += 3 * (size_t{2} << (data[10] & 7));
-    while (pos < size) {
-        if (data[pos] == 0x21) {  // an extension: label, then blocks up to an empty one
-            pos += 2;
-            while (pos < size && data[pos] != 0) pos += 1 + size_t{data[pos]};
-            ++pos;
-            continue;
-        }
-        if (data[pos] != 0x2C || pos + 10 > size) return PictureVerdict::Damaged;
-        facts.width = Little16(data + pos + 5);
-        facts.height = Little16(data + pos + 7);
-        if (facts.width == 0 || facts.height == 0) return PictureVerdict::Damaged;
-        // Decoders that compose frames allocate the whole screen: it is held
-        // to the budget through the larger of the two.
-        facts.width = std::max(facts.width, screenWidth);
-        facts.height = std::max(facts.height, screenHeight);
-        // Each code of at least 3 bits gives at most 4096 pixels.
-        const uint64_t codes = (size - pos) * 8 / 3 + 1;
-        const uint64_t framePixels = uint64_t{Little16(data + pos + 5)} * Little16(data + pos + 7);
-        return framePixels <= codes * 4096 ? PictureVerdict::Accepted : PictureVerdict::Implausible;
-    }
-    return PictureVerdict::Damaged;  // no image before the end
+
+uint64_t PeakBytes(const PictureFacts& facts) { return DecodedPeakBytes(facts, facts.channels * facts.bitsPerSample); }
+
+Bitmap Decode(std::vector<uint8_t>& bytes, uint32_t, const PictureLimits&, ImageMetadata* metadata, Failure*) {
+    return DecodeWithImageLibrary(FIF_TIFF, LibraryQuirk::Tiff, bytes, metadata);
 }
 
-PictureVerdict CheckWebpHeader(const uint8_t* data, size_t size, PictureFacts& facts, const PictureLimits& limits) {
-    if (size < 20 || std::memcmp(data + 8, "WEBP", 4) != 0) return PictureVerdict::Damaged;
-    const uint64_t riff = Little32(data + 4);
-    if (riff + 8 > size || riff < 12) return PictureVerdict::Damaged;
-    uint64_t metadata = 0;
-    for (uint64_t pos = 12; pos + 8 <= riff + 8;) {
-        const uint64_t length = Little32(data + pos + 4);
-        if (length > riff + 8 - pos - 8) return PictureVerdict::Damaged;
-        if (!std::memcmp(data + pos, "ICCP", 4) || !std::memcmp(data + pos, "EXIF", 4) ||
-            !std::memcmp(data + pos, "XMP ", 4))
-            metadata += length;
-        pos += 8 + length + (length & 1);
-    }
-    if (metadata > limits.maxMetadataBytes) return PictureVerdict::Damaged;
-    WebPBitstreamFeatures features;
-    if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK || features.width <= 0 || features.height <= 0)
-        return PictureVerdict::Damaged;
-    facts.width = static_cast<uint32_t>(features.width);
-    facts.height = static_cast<uint32_t>(features.height);
-    return PlausiblePixelCount(uint64_t{facts.width} * facts.height, size) ? PictureVerdict::Accepted
-                                                                 : PictureVerdict::Implausible;
-}
+}  // namespace
+
+extern const InputReader kTiffReader{
+    .family = "tiff",
+    .extensions = "tiff,tif",
+    .description = "Tagged Image File Format",
+    .yields = kYieldsIcc | kYieldsExif | kYieldsXmp | kYieldsDensity,
+    .recognise = Recognise,
+    .signature = Signature,
+    .check = Check,
+    .peakBytes = PeakBytes,
+    .decode = Decode,
+};
 
 }  // namespace tolvane

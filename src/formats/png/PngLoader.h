@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Bitmap.h"
-#include "engine/ImageMetadata.h"
-#include "engine/PngPrecheck.h"
+#include "formats/Bitmap.h"
+#include "formats/ImageMetadata.h"
+#include "formats/png/PngPrecheck.h"
 #include "platform/Failure.h"
 
 namespace tolvane {
@@ -21,6 +21,9 @@ Bitmap LoadCheckedPng(const std::string& path, ImageMetadata* metadata = nullptr
 // The same for a file already open, at its start, of `size` bytes; the
 // descriptor is closed.
 Bitmap LoadCheckedPng(int fd, uint64_t size, ImageMetadata* metadata, Failure* failure);
+
+// The same for the file's bytes in memory (which may be changed).
+Bitmap DecodeCheckedPngBytes(std::vector<uint8_t>& bytes, ImageMetadata* metadata, Failure* failure);
 
 // The chunks of an accepted file the decoders must not see, in file order:
 // those over budget, and the gamma of a file that has a colour profile.

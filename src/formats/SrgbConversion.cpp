@@ -1,4 +1,4 @@
-#include "engine/SrgbConversion.h"
+#include "formats/SrgbConversion.h"
 
 #include <lcms2.h>
 

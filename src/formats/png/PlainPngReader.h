@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Bitmap.h"
-#include "engine/ByteSource.h"
-#include "engine/PngPrecheck.h"
+#include "formats/Bitmap.h"
+#include "formats/ByteSource.h"
+#include "formats/png/PngPrecheck.h"
 
 namespace tolvane {
 

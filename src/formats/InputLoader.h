@@ -1,11 +1,12 @@
 #pragma once
 // Loading a conversion input of any kind the program reads. The file's first
-// bytes decide its kind, whatever its name says. A PNG takes its own checked
-// path (PngLoader.h); every other kind is read whole, held to the picture
-// guard's checks (PictureGuard.h) and decoded from memory. A refused file
-// loads as nothing, with the reason.
+// bytes choose its row of the reader registry (InputReaders.h), whatever its
+// name says, and a name of another row's extension is refused. A row that
+// reads its files in pieces (PNG) takes the open file; every other kind is
+// read whole, held to the picture guard's checks (PictureGuard.h) and decoded
+// from memory. A refused file loads as nothing, with the reason.
 //
-// The picture comes out as it is meant to be seen: a turn or flip its Exif
+// The picture comes out as it is meant to be seen: a turn or flip its
 // orientation asks for is applied, and the record notes it so that outputs
 // say orientation 1.
 
@@ -13,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Bitmap.h"
-#include "engine/ImageMetadata.h"
-#include "engine/PictureGuard.h"
+#include "formats/Bitmap.h"
+#include "formats/ImageMetadata.h"
+#include "formats/PictureGuard.h"
 #include "platform/Failure.h"
 
 namespace tolvane {
@@ -24,13 +25,9 @@ namespace tolvane {
 // holds; the bitmap carries none of the decoder's own.
 Bitmap LoadCheckedInput(const std::string& path, ImageMetadata* metadata = nullptr, Failure* failure = nullptr);
 
-// The checks and the decoder on bytes in memory (any kind but PNG, whose
-// checks are its own). `path`, when given, is the name whose extension must
-// match the kind the bytes show.
+// The checks and the decoder on bytes in memory. `path`, when given, is the
+// name whose extension must match the kind the bytes show.
 Bitmap DecodeCheckedPicture(std::vector<uint8_t>& bytes, const PictureLimits& limits, ImageMetadata* metadata,
                             Failure* failure, const std::string& path = {});
-
-// Turns or flips the picture as an Exif orientation (1 to 8) asks.
-Bitmap ApplyOrientation(Bitmap bitmap, int orientation);
 
 }  // namespace tolvane

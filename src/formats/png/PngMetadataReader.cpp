@@ -1,4 +1,4 @@
-#include "engine/PngMetadataReader.h"
+#include "formats/png/PngMetadataReader.h"
 
 #include <lcms2.h>
 #include <zlib.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/ExifLibrary.h"
+#include "formats/ExifLibrary.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "engine/PlainPngReader.h"
+#include "formats/png/PlainPngReader.h"
 
 #include <libdeflate.h>
 
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Inflater.h"
-#include "engine/PngRows.h"
+#include "formats/png/Inflater.h"
+#include "formats/png/PngRows.h"
 
 namespace tolvane {
 
