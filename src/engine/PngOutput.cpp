@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/ExifLibrary.h"
+#include "formats/ExifLibrary.h"
 #include "engine/ImageMetadata.h"
 #include "engine/ImageWriters.h"
 #include "engine/LibraryMessages.h"
